@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/foundation/Clock.h"
+
+namespace zorbe::platform {
+
+enum class QueuePriority { High, Default, Low };
+
+// The global concurrent queues: tasks run on a shared thread pool; among waiting tasks the higher
+// priority starts first. The pool grows (up to a bound) so that blocking requests do not starve it.
+void dispatchGlobal(QueuePriority priority, std::function<void()> task);
+// A task for the main run loop (RunLoop::main().post).
+void dispatchMain(std::function<void()> task);
+// A task for the main run loop after `delay` on its clock.
+void dispatchMainAfter(Duration delay, std::function<void()> task);
+// Blocks until every task queued so far on the global queues has finished (tests only).
+void waitForGlobalQueues();
+
+}  // namespace zorbe::platform

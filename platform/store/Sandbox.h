@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zorbe::platform {
+
+// The application's folders, all under one root so that a test or a person can start from a fresh
+// folder:  <root>/home, <root>/home/Documents, <root>/home/Library (with Preferences and Caches) and
+// <root>/Bundle, the bundle's resources (a link to, or copy of, the built bundle folder).
+class Sandbox {
+ public:
+  // Points the sandbox at `root` (created when missing) with the bundle resources of `bundleSource`
+  // (default: the bundle folder of the build). Creates the folders. Not thread-safe: call at start-up.
+  static void setRoot(const std::filesystem::path& root, const std::filesystem::path& bundleSource = {});
+  // A fresh, empty sandbox under the system's temporary folder (tests).
+  static std::filesystem::path makeTemporaryRoot();
+
+  static std::filesystem::path root();
+  static std::filesystem::path home();
+  static std::filesystem::path documents();
+  static std::filesystem::path library();
+  static std::filesystem::path preferences();  // Library/Preferences: the user-defaults files
+  static std::filesystem::path caches();       // Library/Caches
+  static std::filesystem::path bundle();       // the bundle's resources
+  // A resource of the bundle by name and extension ("index2", "html"); empty when there is none.
+  static std::filesystem::path pathForResource(const std::string& name, const std::string& extension);
+
+  static constexpr const char* kBundleIdentifier = "com.zorbe.student";
+};
+
+// Writes `bytes` to `path` atomically (temporary file in the same folder, fsync, rename).
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, int mode = 0644);
+// Reads a whole file; nullopt when it cannot be read.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace zorbe::platform
