@@ -20,7 +20,9 @@ class SecureStore {
   ~SecureStore();
 
   std::optional<std::string> item(const std::string& name) const;
+  // False when the store could not be written; the store then keeps its earlier items.
   bool setItem(const std::string& name, const std::string& value);
+  // True when the item is gone (also when there was none); false when the store could not be written.
   bool removeItem(const std::string& name);
 
  private:

@@ -1,0 +1,185 @@
+#include "platform/store/Sandbox.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "platform/log/Log.h"
+
+namespace zorbe::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SandboxState {
+  std::mutex mutex;
+  std::optional<fs::path> root;
+};
+
+SandboxState& state() {
+  static SandboxState instance;
+  return instance;
+}
+
+void createFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) log::error("Sandbox: cannot create {}: {}", folder.string(), error.message());
+}
+
+// Links <root>/Bundle to the bundle folder, unless the root already has a bundle that exists.
+void linkBundle(const fs::path& root, const fs::path& bundleSource) {
+  const fs::path link = root / "Bundle";
+  std::error_code error;
+  const auto status = fs::symlink_status(link, error);
+  if (fs::exists(status)) {
+    if (!fs::is_symlink(status) || fs::exists(link, error)) return;
+    fs::remove(link, error);  // a link that leads nowhere is no bundle
+  }
+  fs::path source = bundleSource.empty() ? fs::path(ZORBE_DEFAULT_BUNDLE_DIR) : bundleSource;
+  fs::create_directory_symlink(fs::absolute(source, error), link, error);
+  if (error) log::error("Sandbox: cannot link the bundle {}: {}", source.string(), error.message());
+}
+
+void makeFolders(const fs::path& root, const fs::path& bundleSource) {
+  if (root.empty()) {
+    log::error("Sandbox: no root folder");
+    return;
+  }
+  for (const char* sub : {"home/Documents", "home/Library/Preferences", "home/Library/Caches"}) {
+    createFolder(root / sub);
+  }
+  linkBundle(root, bundleSource);
+}
+
+fs::path currentRoot() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.root) {
+    const char* fromEnvironment = std::getenv("ZORBE_ROOT");
+    fs::path root =
+        fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment) : Sandbox::makeTemporaryRoot();
+    makeFolders(root, {});
+    s.root = root;
+  }
+  return *s.root;
+}
+
+// Closes a file descriptor when it goes out of scope.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Sandbox::setRoot(const fs::path& root, const fs::path& bundleSource) {
+  makeFolders(root, bundleSource);
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.root = root;
+}
+
+fs::path Sandbox::makeTemporaryRoot() {
+  std::string pattern = (fs::temp_directory_path() / "zorbe-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    log::error("Sandbox: cannot make a temporary folder: {}", std::strerror(errno));
+    return {};
+  }
+  return pattern;
+}
+
+fs::path Sandbox::root() { return currentRoot(); }
+fs::path Sandbox::home() { return root() / "home"; }
+fs::path Sandbox::documents() { return home() / "Documents"; }
+fs::path Sandbox::library() { return home() / "Library"; }
+fs::path Sandbox::preferences() { return library() / "Preferences"; }
+fs::path Sandbox::caches() { return library() / "Caches"; }
+fs::path Sandbox::bundle() { return root() / "Bundle"; }
+
+fs::path Sandbox::pathForResource(const std::string& name, const std::string& extension) {
+  if (name.empty()) return {};
+  const fs::path relative(extension.empty() ? name : name + "." + extension);
+  if (relative.is_absolute()) return {};
+  for (const auto& part : relative) {
+    if (part == "..") return {};
+  }
+  const fs::path folder = bundle();
+  std::error_code error;
+  if (fs::is_regular_file(folder / relative, error)) return folder / relative;
+  // The bundle keeps each kind of resource in its own folder; a name alone finds it in any of them.
+  if (relative.has_parent_path()) return {};
+  fs::path found;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error),
+       end;
+       !error && it != end; it.increment(error)) {
+    if (it->path().filename() == relative && it->is_regular_file(error) &&
+        (found.empty() || it->path() < found)) {
+      found = it->path();
+    }
+  }
+  return found;
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes, int mode) {
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temporary.data());  // created 0600, so nothing is readable before the end
+  auto fail = [&](const char* step) {
+    const int cause = errno;
+    if (fd >= 0) ::close(fd);
+    if (std::strcmp(step, "create") != 0) ::unlink(temporary.c_str());
+    log::error("Cannot write {} ({}): {}", path.string(), step, std::strerror(cause));
+    return false;
+  };
+  if (fd < 0) return fail("create");
+  if (!writeAll(fd, bytes)) return fail("write");
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return fail("mode");
+  if (::fsync(fd) != 0) return fail("sync");
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close");
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("rename");
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  Descriptor folder{::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd >= 0) ::fsync(folder.fd);  // the rename itself reaches the disk
+  return true;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+}  // namespace zorbe::platform
