@@ -1,9 +1,9 @@
-#include "platform/foundation/Clock.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
+
+#include "platform/foundation/Clock.h"
 
 namespace zorbe::platform {
 namespace {
