@@ -4,7 +4,6 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+
+#include "platform/text/Text.h"
 
 namespace zorbe::platform::log {
 
@@ -136,20 +137,12 @@ void registerSecret(const std::string& secret) {
 
 std::string redacted(std::string_view secret) {
   // Shown only when the secret is long enough that four characters do not give most of it away.
-  constexpr int kShown = 4;
-  constexpr int kShortest = 8;
-  int32_t offset = 0;
-  int32_t cut = 0;
-  int units = 0;
-  const auto size = static_cast<int32_t>(secret.size());
-  while (offset < size) {
-    UChar32 c;
-    U8_NEXT(secret.data(), offset, size, c);
-    units += U16_LENGTH(c < 0 ? 0xFFFD : c);
-    if (units <= kShown) cut = offset;
-  }
-  if (units < kShortest) return "***";
-  return std::string(secret.substr(0, static_cast<std::size_t>(cut))) + "…";
+  constexpr std::size_t kShown = 4;
+  constexpr std::size_t kShortest = 8;
+  const std::u16string units = text::toUtf16(secret);
+  if (units.size() < kShortest) return "***";
+  const bool splitsPair = units[kShown - 1] >= 0xD800 && units[kShown - 1] <= 0xDBFF;
+  return text::toUtf8(std::u16string_view(units).substr(0, splitsPair ? kShown - 1 : kShown)) + "…";
 }
 
 std::string redact(std::string_view line) {

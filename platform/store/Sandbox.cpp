@@ -50,15 +50,19 @@ void linkBundle(const fs::path& root, const fs::path& bundleSource) {
   if (error) log::error("Sandbox: cannot link the bundle {}: {}", source.string(), error.message());
 }
 
-void makeFolders(const fs::path& root, const fs::path& bundleSource) {
-  if (root.empty()) {
+// Creates the folders under `root` and returns it as an absolute path.
+fs::path prepareRoot(const fs::path& given, const fs::path& bundleSource) {
+  if (given.empty()) {
     log::error("Sandbox: no root folder");
-    return;
+    return given;
   }
+  std::error_code error;
+  const fs::path root = fs::absolute(given, error);
   for (const char* sub : {"home/Documents", "home/Library/Preferences", "home/Library/Caches"}) {
     createFolder(root / sub);
   }
   linkBundle(root, bundleSource);
+  return root;
 }
 
 fs::path currentRoot() {
@@ -68,8 +72,7 @@ fs::path currentRoot() {
     const char* fromEnvironment = std::getenv("ZORBE_ROOT");
     fs::path root =
         fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment) : Sandbox::makeTemporaryRoot();
-    makeFolders(root, {});
-    s.root = root;
+    s.root = prepareRoot(root, {});
   }
   return *s.root;
 }
@@ -100,10 +103,10 @@ bool writeAll(int fd, const std::string& bytes) {
 }  // namespace
 
 void Sandbox::setRoot(const fs::path& root, const fs::path& bundleSource) {
-  makeFolders(root, bundleSource);
+  const fs::path absolute = prepareRoot(root, bundleSource);
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  s.root = root;
+  s.root = absolute;
 }
 
 fs::path Sandbox::makeTemporaryRoot() {

@@ -1,6 +1,5 @@
 #include "platform/store/UserDefaults.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -8,6 +7,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
+#include "platform/text/Text.h"
 
 namespace zorbe::platform {
 
@@ -15,58 +15,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// Text-to-number readings of the phone platform: leading white space, optional sign, digits.
-std::string_view skipSpace(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
-  return s;
-}
-
-long long leadingInteger(std::string_view s) {
-  s = skipSpace(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  unsigned long long value = 0;
-  const unsigned long long limit =
-      negative ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
-               : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
-  for (char c : s) {
-    if (c < '0' || c > '9') break;
-    value = value > (limit - static_cast<unsigned>(c - '0')) / 10 ? limit : value * 10 + (c - '0');
-  }
-  if (negative)
-    return value == limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(value);
-  return static_cast<long long>(value);
-}
-
-double leadingDouble(std::string_view s) {
-  s = skipSpace(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  double value = 0;
-  auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-  return result.ec == std::errc() || result.ec == std::errc::result_out_of_range ? value : 0.0;
-}
-
-bool leadingBool(std::string_view s) {
-  s = skipSpace(s);
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  while (!s.empty() && s.front() == '0') s.remove_prefix(1);
-  if (s.empty()) return false;
-  const char c = s.front();
-  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-}
-
-std::string numberText(const Json& value) {
-  if (value.is_number_float()) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
-    return std::string(buffer, result.ptr);
-  }
-  return value.dump();
-}
 
 long long toInteger(double value) {
   if (std::isnan(value)) return 0;
@@ -151,8 +99,7 @@ Json UserDefaults::objectForKey(const std::string& key) const {
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
   const Json value = objectForKey(key);
   if (value.is_string()) return value.get<std::string>();
-  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  if (value.is_number()) return numberText(value);
+  if (value.is_boolean() || value.is_number()) return text::valueText(value);
   return std::nullopt;
 }
 
@@ -167,7 +114,7 @@ long long UserDefaults::integerForKey(const std::string& key) const {
   }
   if (value.is_number_float()) return toInteger(value.get<double>());
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_string()) return leadingInteger(value.get_ref<const std::string&>());
+  if (value.is_string()) return text::integerValue(value.get_ref<const std::string&>());
   return 0;
 }
 
@@ -175,7 +122,7 @@ double UserDefaults::floatForKey(const std::string& key) const {
   const Json value = objectForKey(key);
   if (value.is_number()) return value.get<double>();
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_string()) return leadingDouble(value.get_ref<const std::string&>());
+  if (value.is_string()) return text::doubleValue(value.get_ref<const std::string&>());
   return 0.0;
 }
 
@@ -183,7 +130,7 @@ bool UserDefaults::boolForKey(const std::string& key) const {
   const Json value = objectForKey(key);
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0.0;
-  if (value.is_string()) return leadingBool(value.get_ref<const std::string&>());
+  if (value.is_string()) return text::boolValue(value.get_ref<const std::string&>());
   return false;
 }
 
