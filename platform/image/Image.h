@@ -19,10 +19,13 @@ class Image {
   Image() = default;
   Image(int pixelWidth, int pixelHeight, double scale = 1, Color fill = Color::clear());
 
-  static std::optional<Image> decode(const std::string& bytes, double scale = 1);  // PNG or JPEG
+  // PNG or JPEG; decoded pictures are upright (Up). Nullopt for other or damaged data.
+  static std::optional<Image> decode(const std::string& bytes, double scale = 1);
   static std::optional<Image> readFile(const std::filesystem::path& path, double scale = 1);
+  // The stored pixels, without the orientation (use upright() first to encode what is displayed).
+  // Empty for a null image.
   std::string encodePNG() const;
-  std::string encodeJPEG(int quality = 90) const;
+  std::string encodeJPEG(int quality = 90) const;  // quality 1..100
 
   bool isNull() const { return width_ == 0 || height_ == 0; }
   int pixelWidth() const { return width_; }
@@ -39,7 +42,12 @@ class Image {
   const std::vector<std::uint8_t>& rgba() const { return rgba_; }
   std::vector<std::uint8_t>& rgba() { return rgba_; }
 
-  // Draws `source` scaled into `destination` (in this image's points), blending by alpha.
+  // The picture as displayed, its pixels turned and flipped by the orientation; orientation Up,
+  // same scale and size in points.
+  Image upright() const;
+
+  // Draws `source` as displayed (orientation applied) scaled into `destination` (in this image's
+  // points): bilinear sampling, source-over blending by alpha.
   void draw(const Image& source, Rect destination);
 
  private:
