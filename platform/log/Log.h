@@ -1,15 +1,17 @@
 #pragma once
 
+#include <spdlog/fmt/fmt.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <spdlog/fmt/fmt.h>
-
 namespace zorbe::platform::log {
 
 // Plain log lines through spdlog. Every line passes the redaction rule first: each text registered
-// as a secret (tokens, passwords, device tokens) is replaced by "***" wherever it appears.
+// as a secret (tokens, passwords, device tokens) is replaced by "***" wherever it appears; lines
+// written with spdlog directly pass it too. The program's lines go to standard error from the level
+// named by the environment variable ZORBE_LOG_LEVEL (debug, info, warn, error or off; default info).
 void write(int level, std::string_view line);  // level: 0 debug, 1 info, 2 warn, 3 error
 
 template <typename... Args>
@@ -36,7 +38,8 @@ std::string redacted(std::string_view secret);
 // The line with every registered secret replaced.
 std::string redact(std::string_view line);
 
-// A sink that keeps the lines written while it is alive (tests).
+// A sink that keeps the lines written while it is alive, at every level (tests). Several may be
+// alive at once; each sees the lines written during its own lifetime.
 class CapturedLines {
  public:
   CapturedLines();

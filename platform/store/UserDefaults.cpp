@@ -17,9 +17,10 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 long long toInteger(double value) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
   if (std::isnan(value)) return 0;
-  if (value >= 9.2233720368547758e18) return std::numeric_limits<long long>::max();
-  if (value <= -9.2233720368547758e18) return std::numeric_limits<long long>::min();
+  if (value >= kLimit) return std::numeric_limits<long long>::max();
+  if (value <= -kLimit) return std::numeric_limits<long long>::min();
   return static_cast<long long>(value);
 }
 

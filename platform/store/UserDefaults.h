@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace zorbe::platform {
 
@@ -15,7 +14,11 @@ namespace zorbe::platform {
 //
 // Reading converts like the phone platform: integerForKey of a text "12" is 12, of a float 3.9 is 3,
 // of true is 1; stringForKey of a number is its decimal text; boolForKey of "YES"/"true"/nonzero is
-// true; a missing key reads 0 / 0.0 / false / nullopt / null.
+// true; a missing key reads 0 / 0.0 / false / nullopt / null. Setting null removes the key.
+//
+// Only synchronize() writes the file; changes made after the last one are gone after a restart. A
+// file that cannot be read as a domain loads as empty, is reported in the log and, when it is not
+// valid JSON, kept beside the domain file as "<file>.corrupt".
 class UserDefaults {
  public:
   // The standard store of the bundle's domain, in the sandbox's Preferences folder. It is created on
