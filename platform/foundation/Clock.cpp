@@ -1,6 +1,5 @@
 #include "platform/foundation/Clock.h"
 
-
 namespace zorbe::platform {
 
 namespace {

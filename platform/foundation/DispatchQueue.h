@@ -8,6 +8,9 @@ namespace zorbe::platform {
 
 enum class QueuePriority { High, Default, Low };
 
+// The most threads the global queues' pool runs at once.
+inline constexpr int kGlobalQueueThreadLimit = 64;
+
 // The global concurrent queues: tasks run on a shared thread pool; among waiting tasks the higher
 // priority starts first. The pool grows (up to a bound) so that blocking requests do not starve it.
 void dispatchGlobal(QueuePriority priority, std::function<void()> task);

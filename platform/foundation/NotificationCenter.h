@@ -10,7 +10,7 @@ namespace zorbe::platform {
 
 struct Notification {
   std::string name;
-  const void* object = nullptr;           // the sender, compared by identity
+  const void* object = nullptr;              // the sender, compared by identity
   std::map<std::string, std::any> userInfo;  // payload; values are whatever the poster put there
 
   template <typename T>
@@ -34,7 +34,8 @@ class NotificationCenter {
   void removeObserver(const void* observer, const std::string& name = {});
 
   void post(const Notification& notification);
-  void post(const std::string& name, const void* object = nullptr, std::map<std::string, std::any> userInfo = {});
+  void post(const std::string& name, const void* object = nullptr,
+            std::map<std::string, std::any> userInfo = {});
 
   std::size_t observerCount(const std::string& name) const;
 

@@ -14,23 +14,26 @@ enum class OperationPriority { VeryLow = -8, Low = -4, Normal = 0, High = 4, Ver
 // look at isCancelled().
 class Operation {
  public:
-  explicit Operation(std::function<void(Operation&)> block, OperationPriority priority = OperationPriority::Normal)
+  explicit Operation(std::function<void(Operation&)> block,
+                     OperationPriority priority = OperationPriority::Normal)
       : block_(std::move(block)), priority_(priority) {}
-  OperationPriority priority() const { return priority_; }
-  void setQueuePriority(OperationPriority p) { priority_ = p; }
+  OperationPriority priority() const { return priority_.load(); }
+  // May be changed while the operation waits; it counts when a worker next picks an operation.
+  void setQueuePriority(OperationPriority p) { priority_.store(p); }
   bool isCancelled() const { return cancelled_.load(); }
   void cancel() { cancelled_.store(true); }
   void run() { block_(*this); }
 
  private:
   std::function<void(Operation&)> block_;
-  OperationPriority priority_;
+  std::atomic<OperationPriority> priority_;
   std::atomic<bool> cancelled_{false};
 };
 
-// Runs operations on worker threads, at most maxConcurrentOperationCount at once. Among waiting
-// operations the higher priority starts first, then the one added first. Operations may be added
-// from any thread, also from inside a running operation.
+// Runs operations on worker threads, at most maxConcurrentOperationCount at once (a count of 0 or
+// less: as many as the global pool allows). Among waiting operations the higher priority starts
+// first, then the one added first. Operations may be added from any thread, also from inside a
+// running operation. An operation cancelled before it starts finishes without running its block.
 class OperationQueue {
  public:
   explicit OperationQueue(int maxConcurrentOperationCount = 1, std::string name = {});

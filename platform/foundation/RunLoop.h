@@ -18,6 +18,9 @@ class RunLoop {
   // The main run loop. It uses currentClock() unless setClock was called. The thread that first
   // runs it (run, runPending, runUntil, advanceBy) becomes the main thread.
   static RunLoop& main();
+  // Tests: drops the main loop's tasks and timers, forgets its thread and makes it follow
+  // currentClock() again.
+  static void resetMainForTesting();
 
   explicit RunLoop(std::shared_ptr<Clock> clock = nullptr);
   ~RunLoop();
@@ -39,10 +42,12 @@ class RunLoop {
   int runPending();
   // Runs tasks and due timers until `done` is true or `limit` of real time has passed, waiting for
   // posts from other threads in between. The clock is not moved. Returns done().
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  bool runUntil(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Manual clock only: moves the clock forward by `d` in steps, firing every due timer in due order.
   void advanceBy(Duration d);
   // Runs until stop() is called (the program's loop), sleeping until the next task or timer.
+  // A stop() that comes before run() makes the next run() return at once.
   void run();
   void stop();
 
