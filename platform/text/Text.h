@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 // Text helpers over UTF-8 that count the way the phone platform counts: in UTF-16 code units.
-// Indexes and lengths below are UTF-16 units; a cut never splits a surrogate pair's UTF-8 bytes.
+// Indexes and lengths below are UTF-16 units; a cut never splits a surrogate pair's UTF-8 bytes (a
+// cut inside a pair leaves U+FFFD for the lone half, as the platform's conversion does). Ranges that
+// run past the end are clamped. Malformed UTF-8 is read as U+FFFD.
 namespace zorbe::platform::text {
 
 std::u16string toUtf16(std::string_view utf8);
@@ -19,7 +21,8 @@ std::size_t length(std::string_view utf8);  // UTF-16 units
 std::string substringToIndex(std::string_view utf8, std::size_t index);
 std::string substringFromIndex(std::string_view utf8, std::size_t index);
 std::string substringWithRange(std::string_view utf8, std::size_t location, std::size_t count);
-// UTF-16 index of the first occurrence of `needle`, or nullopt.
+// UTF-16 index of the first occurrence of `needle`, or nullopt. As on the platform, an empty
+// needle, prefix or suffix is never found.
 std::optional<std::size_t> indexOf(std::string_view haystack, std::string_view needle);
 
 bool contains(std::string_view haystack, std::string_view needle);
@@ -33,13 +36,15 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::string trim(std::string_view s);
 
 // Leading numeric value as the platform's text-to-number conversions read it: leading white space
-// skipped, optional sign, digits; 0 when there are none. intValue clamps to 32 bits.
+// skipped, optional sign, digits (doubleValue: a fraction and an exponent too); 0 when there are
+// none. Overflow saturates; intValue clamps to 32 bits.
 long long integerValue(std::string_view s);
 int intValue(std::string_view s);
 double doubleValue(std::string_view s);
-bool boolValue(std::string_view s);  // "Y"/"y"/"T"/"t" or a nonzero leading number
+// After white space, a sign and leading zeros: "Y"/"y"/"T"/"t" or a digit 1-9.
+bool boolValue(std::string_view s);
 
-std::string htmlEscape(std::string_view s);  // & < > " '
+std::string htmlEscape(std::string_view s);  // & < > " ' as &amp; &lt; &gt; &quot; &#39;
 
 // The system's value text of a JSON value: numbers as decimal text (shortest round trip),
 // texts unchanged, null as "<null>", booleans "1"/"0", arrays and objects as compact JSON.

@@ -16,20 +16,14 @@ constexpr const char* kFull = "yyyy-MM-dd HH:mm:ss";
 
 class TimeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousZone_ = currentTimeZone();
-    setCurrentTimeZone("Asia/Shanghai");
-  }
-  void TearDown() override { setCurrentTimeZone(previousZone_); }
+  void SetUp() override { setCurrentTimeZone("Asia/Shanghai"); }
+  void TearDown() override { setCurrentTimeZone(""); }
 
   static Date at(const std::string& text) {
     const auto date = parse(text, kFull);
     EXPECT_TRUE(date) << text;
     return date.value_or(Date{});
   }
-
- private:
-  std::string previousZone_;
 };
 
 TEST_F(TimeTest, FormatsInTheCurrentOrNamedZone) {
