@@ -30,7 +30,9 @@ class NotificationCenter {
 
   // `observer` is an owner key for removal; `object` null observes every sender.
   void addObserver(const void* observer, const std::string& name, const void* object, Block block);
-  // Removes the observer's registrations for `name`, or all of them when name is empty.
+  // Removes the observer's registrations for `name`, or all of them when name is empty. A removed
+  // block is not called by a delivery still under way; a delivery running on another thread at
+  // that moment may still be inside it.
   void removeObserver(const void* observer, const std::string& name = {});
 
   void post(const Notification& notification);

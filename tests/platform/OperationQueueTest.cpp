@@ -127,6 +127,26 @@ TEST_P(OperationQueueConcurrencyLimitTest, NeverRunsMoreThanTheMaximumAndReaches
 
 INSTANTIATE_TEST_SUITE_P(Maximums, OperationQueueConcurrencyLimitTest, ::testing::Values(1, 2, 5, 10));
 
+TEST(OperationQueueTest, MaximumOfZeroRunsEveryOperationAtOnce) {
+  // Each operation waits for all the others: with any fixed small limit this would time out.
+  constexpr int kOperations = 12;
+  OperationQueue queue(0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  std::atomic<int> metAll = 0;
+  for (int i = 0; i < kOperations; ++i) {
+    queue.addOperation([&] {
+      std::unique_lock lock(mutex);
+      ++arrived;
+      changed.notify_all();
+      if (changed.wait_for(lock, 10s, [&] { return arrived == kOperations; })) ++metAll;
+    });
+  }
+  queue.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(metAll, kOperations);
+}
+
 TEST(OperationQueueTest, RaisingTheMaximumStartsWaitingOperations) {
   OperationQueue queue(1);
   Gate release, firstStarted, secondStarted;
