@@ -1,21 +1,12 @@
 #include "platform/text/Regex.h"
 
 #include <unicode/regex.h>
-#include <unicode/unistr.h>
+
+#include "platform/text/IcuText.h"
 
 namespace zorbe::platform {
 
 namespace {
-
-icu::UnicodeString unicode(std::string_view utf8) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-std::string utf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 
 uint32_t icuFlags(int flags) {
   uint32_t out = 0;
@@ -60,7 +51,7 @@ struct Regex::State {
         continue;
       }
       const int32_t groupEnd = matcher.end(g, status);
-      match.groups.emplace_back(utf8(text.tempSubStringBetween(groupStart, groupEnd)));
+      match.groups.emplace_back(text::fromIcu(text.tempSubStringBetween(groupStart, groupEnd)));
     }
     return match;
   }
@@ -70,7 +61,7 @@ Regex::Regex(std::string_view pattern, int flags) : state_(std::make_unique<Stat
   UErrorCode status = U_ZERO_ERROR;
   UParseError parseError{};
   std::unique_ptr<icu::RegexPattern> compiled(
-      icu::RegexPattern::compile(unicode(pattern), icuFlags(flags), parseError, status));
+      icu::RegexPattern::compile(text::icuString(pattern), icuFlags(flags), parseError, status));
   if (U_SUCCESS(status)) state_->pattern = std::move(compiled);
 }
 
@@ -83,7 +74,7 @@ bool Regex::isValid() const { return state_ && state_->pattern; }
 std::vector<RegexMatch> Regex::matches(std::string_view text) const {
   std::vector<RegexMatch> out;
   if (!isValid()) return out;
-  const auto u = unicode(text);
+  const auto u = text::icuString(text);
   state_->forEachMatch(u, [&](const icu::RegexMatcher& m) {
     out.push_back(State::makeMatch(m, u));
     return true;
@@ -94,7 +85,7 @@ std::vector<RegexMatch> Regex::matches(std::string_view text) const {
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {
   std::optional<RegexMatch> out;
   if (!isValid()) return out;
-  const auto u = unicode(text);
+  const auto u = text::icuString(text);
   state_->forEachMatch(u, [&](const icu::RegexMatcher& m) {
     out = State::makeMatch(m, u);
     return false;
@@ -105,7 +96,7 @@ std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {
 bool Regex::search(std::string_view text) const {
   bool found = false;
   if (!isValid()) return found;
-  state_->forEachMatch(unicode(text), [&](const icu::RegexMatcher&) {
+  state_->forEachMatch(text::icuString(text), [&](const icu::RegexMatcher&) {
     found = true;
     return false;
   });
@@ -115,13 +106,13 @@ bool Regex::search(std::string_view text) const {
 std::string Regex::replaceAll(std::string_view text, std::string_view replacement) const {
   if (!isValid()) return std::string(text);
   UErrorCode status = U_ZERO_ERROR;
-  const auto u = unicode(text);
+  const auto u = text::icuString(text);
   std::unique_ptr<icu::RegexMatcher> matcher(state_->pattern->matcher(u, status));
   if (U_FAILURE(status)) return std::string(text);
-  const icu::UnicodeString result = matcher->replaceAll(unicode(replacement), status);
+  const icu::UnicodeString result = matcher->replaceAll(text::icuString(replacement), status);
   // A replacement that names a missing group (or is otherwise malformed) leaves the text as it was.
   if (U_FAILURE(status)) return std::string(text);
-  return utf8(result);
+  return text::fromIcu(result);
 }
 
 }  // namespace zorbe::platform

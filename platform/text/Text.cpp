@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/text/IcuText.h"
+
 namespace zorbe::platform::text {
 
 namespace {
@@ -54,15 +56,12 @@ std::size_t skipDigits(std::string_view s, std::size_t i) {
 
 std::u16string toUtf16(std::string_view utf8) {
   // Malformed bytes become U+FFFD.
-  return fromUnicodeString(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size()))));
+  return fromUnicodeString(icuString(utf8));
 }
 
 std::string toUtf8(std::u16string_view utf16) {
   // A lone surrogate becomes U+FFFD, so the result is always well-formed UTF-8.
-  std::string out;
-  icu::UnicodeString(false, utf16.data(), static_cast<int32_t>(utf16.size())).toUTF8String(out);
-  return out;
+  return fromIcu(icu::UnicodeString(false, utf16.data(), static_cast<int32_t>(utf16.size())));
 }
 
 std::size_t length(std::string_view utf8) { return toUtf16(utf8).size(); }

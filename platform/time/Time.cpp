@@ -3,12 +3,13 @@
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
+
+#include "platform/text/IcuText.h"
 
 // ICU formatters and calendars are not thread-safe, so every call makes its own; the only shared
 // state is the name of the current zone, behind a mutex.
@@ -27,19 +28,9 @@ std::string& zoneSlot() {
   return zone;
 }
 
-icu::UnicodeString unicode(std::string_view utf8) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-std::string utf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-
 // The named zone, or nullptr when ICU does not know the name.
 std::unique_ptr<icu::TimeZone> knownZone(const std::string& id) {
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(id)));
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(text::icuString(id)));
   if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
   return zone;
 }
@@ -102,7 +93,7 @@ std::unique_ptr<icu::SimpleDateFormat> formatter(std::string_view pattern, const
   if (!zone) return nullptr;
   const icu::Locale posix("en_US_POSIX");
   UErrorCode status = U_ZERO_ERROR;
-  auto format = std::make_unique<icu::SimpleDateFormat>(unicode(pattern), posix, status);
+  auto format = std::make_unique<icu::SimpleDateFormat>(text::icuString(pattern), posix, status);
   if (U_FAILURE(status)) return nullptr;
   auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), posix, status);
   if (U_FAILURE(status)) return nullptr;
@@ -129,7 +120,7 @@ std::string currentTimeZone() {
   const auto zone = zoneFor({});
   icu::UnicodeString id;
   zone->getID(id);
-  return utf8(id);
+  return text::fromIcu(id);
 }
 
 Date fromSecondsSince1970(double seconds) {
@@ -143,14 +134,14 @@ std::string format(Date date, std::string_view pattern, const std::string& zone)
   if (!f) return {};
   icu::UnicodeString out;
   f->format(split(date).milliseconds, out);
-  return utf8(out);
+  return text::fromIcu(out);
 }
 
 std::optional<Date> parse(std::string_view text, std::string_view pattern, const std::string& zone) {
   auto f = formatter(pattern, zone);
   if (!f) return std::nullopt;
   f->setLenient(false);
-  const icu::UnicodeString u = unicode(text);
+  const icu::UnicodeString u = text::icuString(text);
   icu::ParsePosition position(0);
   const UDate result = f->parse(u, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != u.length()) return std::nullopt;
