@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace zorbe::platform {
+
+class View;
+class Window;
+
+enum InterfaceOrientationMask : unsigned {
+  OrientationMaskPortrait = 1 << 1,
+  OrientationMaskPortraitUpsideDown = 1 << 2,
+  OrientationMaskLandscapeRight = 1 << 3,
+  OrientationMaskLandscapeLeft = 1 << 4,
+  OrientationMaskLandscape = OrientationMaskLandscapeLeft | OrientationMaskLandscapeRight,
+  OrientationMaskAll = OrientationMaskPortrait | OrientationMaskPortraitUpsideDown | OrientationMaskLandscape,
+  OrientationMaskAllButUpsideDown = OrientationMaskPortrait | OrientationMaskLandscape,
+};
+
+enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+
+enum class StatusBarStyle { Default, LightContent };
+
+// The main screen. Tests choose its size (320 x 568 unless told otherwise).
+class Screen {
+ public:
+  static Screen& mainScreen();
+  Rect bounds() const { return bounds_; }
+  void setSize(Size size) { bounds_ = {0, 0, size.width, size.height}; }
+  double scale = 2;
+
+ private:
+  Rect bounds_{0, 0, 320, 568};
+};
+
+// The device: the platform's system version text ("7.0" unless told otherwise).
+class Device {
+ public:
+  static Device& currentDevice();
+  std::string systemVersion = "7.0";
+  std::string model = "iPhone";
+  bool cameraAvailable = false;
+};
+
+// The application's user-interface state: its windows in level order, the key window, the first
+// responder, the status bar and the interface orientation. Main thread only.
+class Application {
+ public:
+  static Application& shared();
+
+  // The shown windows, lowest level first (among equal levels, the one shown later is higher).
+  std::vector<std::shared_ptr<Window>> windows();
+  std::shared_ptr<Window> keyWindow();
+  void setKeyWindow(Window* window);
+  void addWindow(Window* window);
+  void removeWindow(Window* window);
+  // Lays out every shown window (what the platform does once per loop turn).
+  void layoutWindows();
+
+  View* firstResponder() const { return firstResponder_; }
+  void setFirstResponder(View* view) { firstResponder_ = view; }
+
+  bool statusBarHidden = false;
+  StatusBarStyle statusBarStyle = StatusBarStyle::Default;
+  InterfaceOrientation orientation = InterfaceOrientation::Portrait;
+  int applicationIconBadgeNumber = 0;
+  // Addresses the application asked the platform to open ("tel://...").
+  std::vector<std::string> openedURLs;
+  bool openURL(const std::string& url) {
+    openedURLs.push_back(url);
+    return true;
+  }
+
+  // Turns the device: asks the key window's root controller whether it turns and tells it.
+  bool rotateTo(InterfaceOrientation orientation);
+
+  // Tests: forgets windows, responder and state, and puts the screen and device back.
+  void resetForTesting();
+
+ private:
+  struct Entry {
+    std::weak_ptr<Window> window;
+    Window* raw;
+    unsigned long order;
+  };
+  std::vector<Entry> windows_;
+  Window* key_ = nullptr;
+  View* firstResponder_ = nullptr;
+  unsigned long nextOrder_ = 0;
+};
+
+}  // namespace zorbe::platform

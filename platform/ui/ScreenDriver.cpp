@@ -1,0 +1,377 @@
+#include "platform/ui/ScreenDriver.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+namespace zorbe::platform {
+namespace {
+
+ScreenDriver::PageDelivery& pageDelivery() {
+  static ScreenDriver::PageDelivery delivery;
+  return delivery;
+}
+
+std::string trimmed(std::string s) {
+  auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+  return s;
+}
+
+std::string unquoted(std::string s) {
+  s = trimmed(std::move(s));
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+std::string number(double v) {
+  std::ostringstream text;
+  text << (std::abs(v - std::round(v)) < 1e-9 ? std::round(v) : v);
+  return text.str();
+}
+
+bool pictureMatches(const std::string& picture, const std::string& target) {
+  return !picture.empty() && (picture == target || picture == target + ".png");
+}
+
+void render(const View& view, int depth, std::ostream& out) {
+  if (view.isHidden() || view.alpha() < 0.01) return;
+  std::ostringstream children;
+  auto json = view.describe();
+  std::string text = view.displayText(), picture = view.pictureName();
+  // Children first, so that empty containers can be left out.
+  for (const auto& child : view.subviews()) {
+    auto childJson = json.find("children");
+    bool described = false;
+    if (childJson != json.end())
+      for (const auto& c : *childJson)
+        if (c["id"] == child->id()) described = true;
+    if (described) render(*child, depth + 1, children);
+  }
+  bool interactive = dynamic_cast<const Control*>(&view) || !view.gestureRecognizers().empty() ||
+                     dynamic_cast<const Window*>(&view) || dynamic_cast<const TableViewCell*>(&view);
+  if (text.empty() && picture.empty() && children.str().empty() && !interactive) return;
+  Rect f = view.frame();
+  out << std::string(depth * 2, ' ') << view.typeName() << " #" << view.id() << " (" << number(f.x()) << ","
+      << number(f.y()) << "," << number(f.width()) << "," << number(f.height()) << ")";
+  if (!text.empty()) out << " \"" << text << "\"";
+  if (!picture.empty()) out << " [" << picture << "]";
+  for (const char* flag : {"selected", "editing", "on", "progress", "mode"})
+    if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
+  out << "\n" << children.str();
+}
+
+}  // namespace
+
+ScreenDriver::ScreenDriver(std::ostream& out) : out_(out) {}
+
+void ScreenDriver::setPageDelivery(PageDelivery delivery) { pageDelivery() = std::move(delivery); }
+
+void ScreenDriver::settle() {
+  RunLoop::main().runPending();
+  Application::shared().layoutWindows();
+}
+
+std::string ScreenDriver::screenText() {
+  settle();
+  std::ostringstream out;
+  for (auto& window : Application::shared().windows()) render(*window, 0, out);
+  return out.str();
+}
+
+std::vector<std::shared_ptr<View>> ScreenDriver::visibleViews() {
+  settle();
+  std::vector<std::shared_ptr<View>> all;
+  for (auto& window : Application::shared().windows())
+    for (auto& v : window->findAll([](const View& v) { return v.isVisibleOnScreen(); })) all.push_back(v);
+  return all;  // lowest window first, paint order within each
+}
+
+bool ScreenDriver::screenContains(const std::string& text) {
+  for (auto& v : visibleViews())
+    if (v->displayText().find(text) != std::string::npos || pictureMatches(v->pictureName(), text)) return true;
+  return false;
+}
+
+std::shared_ptr<View> ScreenDriver::find(const std::string& target) {
+  auto views = visibleViews();
+  if (target.size() > 1 && target[0] == '#') {
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+      if ((*it)->id() == target.substr(1)) return *it;
+    return nullptr;
+  }
+  for (auto match : std::vector<std::function<bool(const View&)>>{
+           [&](const View& v) { return v.displayText() == target; },
+           [&](const View& v) { return pictureMatches(v.pictureName(), target); },
+           [&](const View& v) { return !target.empty() && v.displayText().find(target) != std::string::npos; }})
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+      if (match(**it)) return *it;
+  return nullptr;
+}
+
+bool ScreenDriver::tap(View& view) {
+  settle();
+  Window* window = view.window();
+  if (!window) return false;
+  Rect b = view.bounds();
+  Point inWindow = view.convertPointToView({b.midX(), b.midY()}, nullptr);
+  // The highest window that takes the touch gets it.
+  std::shared_ptr<View> hit;
+  auto windows = Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) hit = (*it)->hitTest(inWindow);
+  for (View* v = hit.get(); v; v = v->superview()) {
+    for (auto& g : v->gestureRecognizers())
+      if (auto tapper = std::dynamic_pointer_cast<TapGestureRecognizer>(g); tapper && tapper->enabled) {
+        Point origin = v->convertPointToView({0, 0}, nullptr);
+        Point local{inWindow.x - origin.x, inWindow.y - origin.y};
+        tapper->tap(local);
+        settle();
+        return true;
+      }
+    if (auto control = dynamic_cast<Control*>(v)) {
+      control->tapFromUser();
+      settle();
+      return true;
+    }
+    if (auto textView = dynamic_cast<TextView*>(v)) {
+      textView->tapFromUser();
+      settle();
+      return true;
+    }
+    if (auto cell = dynamic_cast<TableViewCell*>(v)) {
+      for (View* up = cell->superview(); up; up = up->superview())
+        if (auto table = dynamic_cast<TableView*>(up)) {
+          if (auto path = table->indexPathForCell(*cell)) table->selectRowFromUser(*path);
+          settle();
+          return true;
+        }
+    }
+  }
+  return false;
+}
+
+bool ScreenDriver::swipe(SwipeDirection direction) {
+  auto views = visibleViews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    for (auto& g : (*it)->gestureRecognizers())
+      if (auto swiper = std::dynamic_pointer_cast<SwipeGestureRecognizer>(g); swiper && swiper->swipe(direction)) {
+        settle();
+        return true;
+      }
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(*it); scroll && scroll->pagingEnabled) {
+      double w = scroll->bounds().width();
+      scroll->dragFromUser({direction == SwipeLeft ? w : -w, 0});
+      settle();
+      return true;
+    }
+  return false;
+}
+
+bool ScreenDriver::pan(View& view, Point delta) {
+  for (View* v = &view; v; v = v->superview()) {
+    for (auto& g : v->gestureRecognizers())
+      if (auto panner = std::dynamic_pointer_cast<PanGestureRecognizer>(g); panner && panner->enabled) {
+        Rect b = v->bounds();
+        panner->panBy({b.midX(), b.midY()}, delta);
+        settle();
+        return true;
+      }
+    if (auto scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollEnabled) {
+      scroll->dragFromUser({-delta.x, -delta.y});
+      settle();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<ViewController> ScreenDriver::visibleController() {
+  auto windows = Application::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (auto root = (*it)->rootViewController()) return root;
+  return nullptr;
+}
+
+bool ScreenDriver::back() {
+  auto views = visibleViews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if (dynamic_cast<Control*>(it->get()))
+      for (const auto& picture : backButtonPictures)
+        if ((*it)->pictureName() == picture) return tap(**it);
+  // Otherwise the deepest visible navigation stack pops, or a presented screen goes.
+  NavigationController* deepest = nullptr;
+  ViewController* presented = nullptr;
+  for (auto c = visibleController(); c;) {
+    if (auto p = c->presentedViewController()) {
+      presented = p.get();
+      c = p;
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) {
+      if (nav->viewControllers().size() > 1) deepest = nav.get();
+      c = nav->topViewController();
+    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) {
+      c = tabs->selectedViewController();
+    } else {
+      break;
+    }
+  }
+  if (deepest) {
+    deepest->popViewControllerAnimated(true);
+  } else if (presented) {
+    presented->dismissViewControllerAnimated(true);
+  } else {
+    return false;
+  }
+  settle();
+  return true;
+}
+
+bool ScreenDriver::selectTab(int number) {
+  for (auto c = visibleController(); c;) {
+    if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) {
+      if (number < 1 || number > static_cast<int>(tabs->viewControllers().size())) return false;
+      tabs->selectTabFromUser(number - 1);
+      settle();
+      return true;
+    }
+    if (auto p = c->presentedViewController()) c = p;
+    else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) c = nav->topViewController();
+    else break;
+  }
+  return false;
+}
+
+void ScreenDriver::wait(double seconds) {
+  auto& loop = RunLoop::main();
+  auto d = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+  if (dynamic_cast<ManualClock*>(loop.clock().get())) {
+    loop.advanceBy(d);
+  } else {
+    auto clock = loop.clock();
+    TimePoint end = clock->now() + d;
+    loop.runUntil([&] { return clock->now() >= end; },
+                  std::chrono::duration_cast<std::chrono::milliseconds>(d) + std::chrono::seconds(1));
+  }
+  settle();
+}
+
+ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
+  std::string line = trimmed(rawLine);
+  if (line.empty() || line.starts_with("//")) return {};
+  auto space = line.find(' ');
+  std::string command = line.substr(0, space);
+  std::string rest = space == std::string::npos ? "" : trimmed(line.substr(space + 1));
+  auto fail = [](std::string error) { return Result{false, false, std::move(error)}; };
+
+  if (command == "quit") return {true, true, {}};
+  if (command == "show") {
+    out_ << screenText();
+    return {};
+  }
+  if (command == "expect") {
+    std::string text = unquoted(rest);
+    if (screenContains(text)) return {};
+    return fail("expect: \"" + text + "\" is not on the screen");
+  }
+  if (command == "tap") {
+    std::string target = unquoted(rest);
+    auto view = find(target);
+    if (!view) return fail("tap: nothing on the screen is \"" + target + "\"");
+    if (!tap(*view)) return fail("tap: \"" + target + "\" takes no taps");
+    return {};
+  }
+  if (command == "type") {
+    auto gap = rest.find(' ');
+    std::string target = rest.substr(0, gap);
+    std::string text = gap == std::string::npos ? "" : unquoted(rest.substr(gap + 1));
+    auto view = target.starts_with("#") ? find(target) : nullptr;
+    auto input = dynamic_cast<TextInput*>(view.get());
+    if (!input) return fail("type: \"" + target + "\" is not a text input on the screen");
+    if (!input->typeText(text)) return fail("type: \"" + target + "\" refused the text");
+    settle();
+    return {};
+  }
+  if (command == "swipe") {
+    if (rest != "left" && rest != "right") return fail("swipe: left or right");
+    if (!swipe(rest == "left" ? SwipeLeft : SwipeRight)) return fail("swipe: nothing on the screen takes swipes");
+    return {};
+  }
+  if (command == "pan") {
+    // pan TARGET DX DY: the two numbers at the end, the target before them.
+    std::istringstream words(rest);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) parts.push_back(w);
+    if (parts.size() < 3) return fail("pan: pan TEXT|#id DX DY");
+    double dx = 0, dy = 0;
+    try {
+      dx = std::stod(parts[parts.size() - 2]);
+      dy = std::stod(parts.back());
+    } catch (...) {
+      return fail("pan: DX and DY are numbers");
+    }
+    std::string target;
+    for (std::size_t i = 0; i + 2 < parts.size(); ++i) target += (i ? " " : "") + parts[i];
+    target = unquoted(target);
+    auto view = find(target);
+    if (!view) return fail("pan: nothing on the screen is \"" + target + "\"");
+    if (!pan(*view, {dx, dy})) return fail("pan: \"" + target + "\" takes no pans");
+    return {};
+  }
+  if (command == "back") {
+    if (!back()) return fail("back: there is no screen to go back from");
+    return {};
+  }
+  if (command == "tab") {
+    int n = 0;
+    try {
+      n = std::stoi(rest);
+    } catch (...) {
+    }
+    if (!selectTab(n)) return fail("tab: no tab " + rest + " on the screen");
+    return {};
+  }
+  if (command == "page") {
+    auto gap = rest.find(' ');
+    std::string name = rest.substr(0, gap);
+    std::string json = gap == std::string::npos ? "" : trimmed(rest.substr(gap + 1));
+    if (name.empty()) return fail("page: page NAME JSON");
+    if (!pageDelivery() || !pageDelivery()(name, json)) return fail("no question page");
+    settle();
+    return {};
+  }
+  if (command == "wait") {
+    char* end = nullptr;
+    double seconds = std::strtod(rest.c_str(), &end);
+    if (rest.empty() || *end != '\0' || seconds < 0 || !std::isfinite(seconds))
+      return fail("wait: wait SECONDS");
+    wait(seconds);
+    return {};
+  }
+  return fail("unknown command: " + command);
+}
+
+int ScreenDriver::runScript(std::istream& in) {
+  for (std::string line; std::getline(in, line);) {
+    auto result = run(line);
+    if (!result.ok) {
+      out_ << result.error << "\n";
+      return 1;
+    }
+    if (result.quit) break;
+  }
+  return 0;
+}
+
+}  // namespace zorbe::platform

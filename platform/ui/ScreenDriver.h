@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/View.h"
+
+namespace zorbe::platform {
+
+class NavigationController;
+class TabBarController;
+class ViewController;
+class Window;
+
+// Drives the screen as a person would and reads it as text: the shell's commands and the
+// whole-road tests both go through it.
+//   show                 print the visible screen (texts, picture names and ids)
+//   tap TEXT | #id       tap the view with that text, picture name or id
+//   type #id TEXT        type TEXT into a text field or text view
+//   swipe left|right     swipe across the screen
+//   pan TEXT|#id DX DY   drag the view by (DX, DY)
+//   back                 go back one screen
+//   tab N                choose tab N (counted from 1)
+//   page NAME JSON       deliver a message to the visible question page
+//   wait SECONDS         run the main loop for that long of clock time
+//   expect TEXT          fail unless TEXT is on the screen
+//   quit                 stop
+// Lines that are empty or start with "//" are skipped.
+class ScreenDriver {
+ public:
+  explicit ScreenDriver(std::ostream& out);
+
+  struct Result {
+    bool ok = true;
+    bool quit = false;
+    std::string error;
+  };
+  Result run(const std::string& line);
+  // Runs every line; stops at the first failure or quit. Returns the exit status (0, or 1).
+  int runScript(std::istream& in);
+
+  // The question page's message delivery (set by the answering screen when it exists): gets the
+  // message name and JSON text, answers false when no page is visible.
+  using PageDelivery = std::function<bool(const std::string& name, const std::string& json)>;
+  static void setPageDelivery(PageDelivery delivery);
+
+  // Pictures that mark a screen's own back button; `back` taps the visible one, else pops.
+  std::vector<std::string> backButtonPictures{"back_n", "back_n.png"};
+
+  // Queries and gestures (also for tests).
+  std::string screenText();
+  bool screenContains(const std::string& text);
+  std::shared_ptr<View> find(const std::string& target);
+  bool tap(View& view);
+  bool swipe(SwipeDirection direction);
+  bool pan(View& view, Point delta);
+  bool back();
+  bool selectTab(int number);
+  void wait(double seconds);
+  // Runs the tasks that are ready and lays the windows out.
+  void settle();
+
+ private:
+  std::vector<std::shared_ptr<View>> visibleViews();
+  std::shared_ptr<ViewController> visibleController();
+  std::ostream& out_;
+};
+
+}  // namespace zorbe::platform

@@ -1,0 +1,175 @@
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace zorbe::platform {
+namespace {
+
+Duration transitionTime() {
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(ViewController::kTransitionDuration));
+}
+
+// Runs `finish` after the transition time when animated, at once otherwise.
+void afterTransition(bool animated, std::function<void()> finish) {
+  if (animated)
+    RunLoop::main().postDelayed(transitionTime(), std::move(finish));
+  else
+    finish();
+}
+
+}  // namespace
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+  for (auto& child : children_) child->parent_ = nullptr;
+  if (presented_) presented_->presenting_ = nullptr;
+}
+
+std::shared_ptr<View> ViewController::view() {
+  if (!view_) {
+    loadView();
+    if (!view_) view_ = std::make_shared<View>(Screen::mainScreen().bounds());
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void ViewController::loadView() {
+  view_ = std::make_shared<View>(Screen::mainScreen().bounds());
+  view_->setBackgroundColor(Color::clear());
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+  if (!child || child.get() == this) return;
+  if (child->parent_ == this) return;
+  child->removeFromParentViewController();
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParentViewController() {
+  if (!parent_) return;
+  auto keep = shared_from_this();
+  std::erase_if(parent_->children_, [this](auto& c) { return c.get() == this; });
+  parent_ = nullptr;
+}
+
+NavigationController* ViewController::navigationController() const {
+  for (ViewController* p = parent_; p; p = p->parent_)
+    if (auto nav = dynamic_cast<NavigationController*>(p)) return nav;
+  return nullptr;
+}
+
+TabBarController* ViewController::tabBarController() const {
+  for (ViewController* p = parent_; p; p = p->parent_)
+    if (auto tab = dynamic_cast<TabBarController*>(p)) return tab;
+  return nullptr;
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+  transitionAnimated_ = animated;
+  if (appearing) {
+    if (isVisible()) return;
+    appearance_ = Appearance::Appearing;
+    view();
+    viewWillAppear(animated);
+  } else {
+    if (!isVisible()) return;
+    appearance_ = Appearance::Disappearing;
+    viewWillDisappear(animated);
+  }
+  for (auto& child : appearanceChildren()) child->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+  if (appearance_ == Appearance::Appearing) {
+    appearance_ = Appearance::Appeared;
+    viewDidAppear(transitionAnimated_);
+  } else if (appearance_ == Appearance::Disappearing) {
+    appearance_ = Appearance::Disappeared;
+    viewDidDisappear(transitionAnimated_);
+  } else {
+    return;
+  }
+  for (auto& child : appearanceChildren()) child->endAppearanceTransition();
+}
+
+void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
+                                           std::function<void()> completion) {
+  // The root of this controller's containers presents, as on the platform.
+  ViewController* presenter = this;
+  while (presenter->parent_) presenter = presenter->parent_;
+  while (presenter->presented_) presenter = presenter->presented_.get();
+  if (!controller || controller->presenting_) return;
+  presenter->presented_ = controller;
+  controller->presenting_ = presenter;
+
+  Window* window = presenter->isViewLoaded() ? presenter->view_->window() : nullptr;
+  std::shared_ptr<Window> key = window ? nullptr : Application::shared().keyWindow();
+  if (!window) window = key.get();
+  auto presentedView = controller->view();
+  bool shown = presenter->isVisible();
+  if (window) {
+    presentedView->setFrame(window->bounds());
+    window->addSubview(presentedView);
+  }
+  if (shown) {
+    presenter->beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+  }
+  std::weak_ptr<ViewController> weakPresenter = presenter->shared_from_this();
+  afterTransition(animated, [weakPresenter, controller, shown, completion = std::move(completion)] {
+    auto presenter = weakPresenter.lock();
+    if (presenter && shown) {
+      if (presenter->isViewLoaded() && presenter->presented_ == controller) presenter->view_->removeFromSuperview();
+      presenter->endAppearanceTransition();
+      controller->endAppearanceTransition();
+    }
+    if (completion) completion();
+  });
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+  ViewController* presenter = this;
+  if (!presented_) {
+    // A presented controller (or a child of one) dismisses itself through its presenter.
+    ViewController* p = this;
+    while (p && !p->presenting_) p = p->parent_;
+    if (!p) {
+      if (completion) completion();
+      return;
+    }
+    presenter = p->presenting_;
+  }
+  auto controller = presenter->presented_;
+  if (controller->presented_) controller->dismissViewControllerAnimated(false);
+  bool shown = controller->isVisible();
+  Window* window = controller->isViewLoaded() ? controller->view_->window() : nullptr;
+  if (window && presenter->isViewLoaded() && !presenter->view_->superview()) {
+    presenter->view_->setFrame(window->bounds());
+    window->insertSubviewBelow(presenter->view_, *controller->view_);
+  }
+  if (shown) {
+    controller->beginAppearanceTransition(false, animated);
+    presenter->beginAppearanceTransition(true, animated);
+  }
+  std::weak_ptr<ViewController> weakPresenter = presenter->shared_from_this();
+  afterTransition(animated, [weakPresenter, controller, shown, completion = std::move(completion)] {
+    if (controller->isViewLoaded()) controller->view_->removeFromSuperview();
+    auto presenter = weakPresenter.lock();
+    if (presenter && presenter->presented_ == controller) presenter->presented_.reset();
+    controller->presenting_ = nullptr;
+    if (shown) {
+      controller->endAppearanceTransition();
+      if (presenter) presenter->endAppearanceTransition();
+    }
+    if (completion) completion();
+  });
+}
+
+}  // namespace zorbe::platform
