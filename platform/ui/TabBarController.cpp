@@ -64,6 +64,7 @@ void TabBarController::setSelectedIndex(std::size_t index) {
   if (index >= tabs_.size() || index == selected_) return;
   auto old = selectedViewController();
   auto now = tabs_[index];
+  now->view();
   bool shown = isVisible();
   if (shown && old) old->beginAppearanceTransition(false, false);
   if (shown) now->beginAppearanceTransition(true, false);

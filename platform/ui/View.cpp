@@ -229,8 +229,7 @@ Point View::convertPointToView(Point point, const View* other) const {
   auto toRoot = [](const View* v, Point p) {
     for (; v->superview_; v = v->superview_) {
       Rect f = v->frame();
-      Point origin = v->superview_->bounds_.origin;
-      p = {p.x - v->bounds_.origin.x + f.x() - origin.x, p.y - v->bounds_.origin.y + f.y() - origin.y};
+      p = {p.x - v->bounds_.origin.x + f.x(), p.y - v->bounds_.origin.y + f.y()};
     }
     return p;
   };
@@ -255,8 +254,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     auto& child = *it;
     Rect f = child->frame();
-    Point local{point.x - bounds_.origin.x - f.x() + child->bounds_.origin.x,
-                point.y - bounds_.origin.y - f.y() + child->bounds_.origin.y};
+    Point local{point.x - f.x() + child->bounds_.origin.x, point.y - f.y() + child->bounds_.origin.y};
     if (auto hit = child->hitTest(local)) return hit;
   }
   return shared_from_this();

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "tests/support/UiTest.h"
+
+namespace zorbe::platform {
+namespace {
+
+// A small screen: a title, a field and a button that pushes a second screen.
+class FirstScreen : public ViewController {
+ public:
+  void viewDidLoad() override {
+    auto title = std::make_shared<Label>(Rect{0, 20, 320, 40});
+    title->text = "第一页";
+    view()->addSubview(title);
+    field = std::make_shared<TextField>(Rect{10, 80, 300, 30});
+    field->setIdentifier("name");
+    field->placeholder = "请输入姓名";
+    view()->addSubview(field);
+    auto next = std::make_shared<Button>(Rect{10, 120, 100, 44});
+    next->setTitle("下一步");
+    next->addTarget([this](Control&) {
+      auto second = std::make_shared<ViewController>();
+      auto label = std::make_shared<Label>(Rect{0, 20, 320, 40});
+      label->text = "你好," + field->text();
+      second->view()->addSubview(label);
+      navigationController()->pushViewController(second, true);
+    }, ControlEventTouchUpInside);
+    view()->addSubview(next);
+  }
+  std::shared_ptr<TextField> field;
+};
+
+class ScreenDriverTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    first = std::make_shared<FirstScreen>();
+    other = std::make_shared<ViewController>();
+    auto label = std::make_shared<Label>(Rect{0, 20, 320, 40});
+    label->text = "第二个标签";
+    other->view()->addSubview(label);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({std::make_shared<NavigationController>(first), other});
+    window = std::make_shared<Window>();
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+  }
+  int script(const std::string& text) {
+    std::istringstream in(text);
+    return driver.runScript(in);
+  }
+  std::shared_ptr<FirstScreen> first;
+  std::shared_ptr<ViewController> other;
+  std::shared_ptr<Window> window;
+};
+
+TEST_F(ScreenDriverTest, ScriptTypesTapsWaitsAndExpects) {
+  EXPECT_EQ(script("show\n"
+                   "expect 第一页\n"
+                   "type #name 小明\n"
+                   "tap 下一步\n"
+                   "wait 0.5\n"
+                   "expect 你好,小明\n"
+                   "back\n"
+                   "wait 0.5\n"
+                   "expect 第一页\n"
+                   "tab 2\n"
+                   "expect 第二个标签\n"
+                   "quit\n"
+                   "expect never reached\n"),
+            0)
+      << output.str();
+  EXPECT_NE(output.str().find("TextField #name"), std::string::npos) << output.str();
+  EXPECT_NE(output.str().find("\"请输入姓名\""), std::string::npos) << output.str();
+}
+
+TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessage) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  for (auto [line, message] : std::initializer_list<Case>{
+           {"expect 不存在的字", "expect: \"不存在的字\" is not on the screen"},
+           {"tap 没有", "tap: nothing on the screen is \"没有\""},
+           {"type #nothing abc", "type: \"#nothing\" is not a text input on the screen"},
+           {"tab 9", "tab: no tab 9 on the screen"},
+           {"wait soon", "wait: wait SECONDS"},
+           {"page ready {}", "no question page"},
+           {"jump", "unknown command: jump"},
+       }) {
+    output.str("");
+    EXPECT_EQ(script(std::string(line) + "\nexpect 第一页\n"), 1) << line;
+    EXPECT_EQ(output.str(), std::string(message) + "\n");
+  }
+}
+
+TEST_F(ScreenDriverTest, CoveredViewsDoNotTakeTaps) {
+  auto cover = std::make_shared<View>(Rect{0, 0, 320, 568});
+  first->view()->addSubview(cover);
+  int taps = 0;
+  auto button = std::dynamic_pointer_cast<Button>(first->view()->findByText("下一步")->superviewPtr());
+  ASSERT_NE(button, nullptr);
+  button->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+  EXPECT_FALSE(driver.run("tap 下一步").ok);
+  EXPECT_EQ(taps, 0);
+}
+
+TEST_F(ScreenDriverTest, SwipesPageAScrollViewAndPansDragIt) {
+  auto pages = std::make_shared<ScrollView>(Rect{0, 0, 320, 400});
+  pages->pagingEnabled = true;
+  pages->setContentSize({960, 400});
+  first->view()->addSubview(pages);
+  EXPECT_TRUE(driver.run("swipe left").ok);
+  EXPECT_EQ(pages->contentOffset().x, 320);
+  EXPECT_TRUE(driver.run("swipe right").ok);
+  EXPECT_EQ(pages->contentOffset().x, 0);
+  pages->pagingEnabled = false;
+  pages->setIdentifier("pages");
+  EXPECT_TRUE(driver.run("pan #pages -100 0").ok);
+  EXPECT_EQ(pages->contentOffset().x, 100);
+}
+
+}  // namespace
+}  // namespace zorbe::platform

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/UiTest.h"
+
+namespace zorbe::platform {
+namespace {
+
+// A controller that writes its life cycle into a shared log.
+class Recorder : public ViewController {
+ public:
+  Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  void viewDidLoad() override { log_.push_back(name_ + ".didLoad"); }
+  void viewWillAppear(bool) override { log_.push_back(name_ + ".willAppear"); }
+  void viewDidAppear(bool) override { log_.push_back(name_ + ".didAppear"); }
+  void viewWillDisappear(bool) override { log_.push_back(name_ + ".willDisappear"); }
+  void viewDidDisappear(bool) override { log_.push_back(name_ + ".didDisappear"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+class ViewControllerTest : public test::UiTest {
+ protected:
+  std::shared_ptr<Recorder> make(const std::string& name) { return std::make_shared<Recorder>(name, log); }
+  std::shared_ptr<Window> show(std::shared_ptr<ViewController> root) {
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(std::move(root));
+    window->makeKeyAndVisible();
+    log.clear();
+    return window;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(ViewControllerTest, WindowRootAppearsWhenShown) {
+  auto a = make("A");
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(a);
+  EXPECT_EQ(log, (std::vector<std::string>{"A.didLoad"}));
+  window->makeKeyAndVisible();
+  EXPECT_EQ(log, (std::vector<std::string>{"A.didLoad", "A.willAppear", "A.didAppear"}));
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
+}
+
+TEST_F(ViewControllerTest, AnimatedPushAndPopRunAppearanceInPlatformOrder) {
+  auto a = make("A"), b = make("B");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto window = show(nav);
+
+  nav->pushViewController(b, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"B.didLoad", "A.willDisappear", "B.willAppear"}));
+  EXPECT_EQ(b->navigationController(), nav.get());
+  advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(log, (std::vector<std::string>{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear",
+                                           "B.didAppear"}));
+  EXPECT_EQ(a->view()->superview(), nullptr);  // the covered screen leaves the tree
+  EXPECT_EQ(b->view()->superview(), nav->view().get());
+
+  log.clear();
+  EXPECT_EQ(nav->popViewControllerAnimated(true), b);
+  advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(log, (std::vector<std::string>{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+  EXPECT_EQ(b->parentViewController(), nullptr);
+  EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
+}
+
+TEST_F(ViewControllerTest, PushDuringATransitionFinishesTheRunningOneFirst) {
+  auto a = make("A"), b = make("B"), c = make("C");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto window = show(nav);
+  nav->pushViewController(b, true);
+  nav->pushViewController(c, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear",
+                                           "B.didAppear", "C.didLoad", "B.willDisappear", "C.willAppear",
+                                           "B.didDisappear", "C.didAppear"}));
+  log.clear();
+  auto popped = nav->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(popped, (std::vector<ViewControllerPtr>{b, c}));
+  EXPECT_EQ(log, (std::vector<std::string>{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+}
+
+TEST_F(ViewControllerTest, ControllersOfAStackNotShownGetNoAppearanceCalls) {
+  auto a = make("A"), b = make("B");
+  auto nav = std::make_shared<NavigationController>(a);
+  nav->pushViewController(b, true);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(nav->topViewController(), b);
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  EXPECT_EQ(log, (std::vector<std::string>{"B.didLoad", "B.willAppear", "B.didAppear"}));
+}
+
+TEST_F(ViewControllerTest, TabSelectionSwapsTheShownStack) {
+  auto a = make("A"), b = make("B");
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({a, b});
+  auto window = show(tabs);
+  tabs->setSelectedIndex(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear",
+                                           "B.didAppear"}));
+  EXPECT_EQ(tabs->view()->subviews()[0], tabs->contentView());
+  EXPECT_EQ(b->view()->superview(), tabs->contentView().get());
+  EXPECT_EQ(tabs->tabBar()->frame(), (Rect{0, 519, 320, 49}));
+}
+
+TEST_F(ViewControllerTest, ModalPresentationCoversAndDismissalUncovers) {
+  auto a = make("A"), m = make("M");
+  auto nav = std::make_shared<NavigationController>(a);
+  auto window = show(nav);
+  bool presented = false, dismissed = false;
+  a->presentViewController(m, true, [&] { presented = true; });
+  EXPECT_EQ(m->presentingViewController(), nav.get());
+  EXPECT_EQ(m->view()->superview(), window.get());
+  EXPECT_FALSE(presented);
+  advance(ViewController::kTransitionDuration);
+  EXPECT_TRUE(presented);
+  EXPECT_EQ(log, (std::vector<std::string>{"M.didLoad", "A.willDisappear", "M.willAppear", "A.didDisappear",
+                                           "M.didAppear"}));
+  log.clear();
+  m->dismissViewControllerAnimated(false, [&] { dismissed = true; });
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(log, (std::vector<std::string>{"M.willDisappear", "A.willAppear", "M.didDisappear", "A.didAppear"}));
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  EXPECT_EQ(nav->view()->superview(), window.get());
+}
+
+TEST_F(ViewControllerTest, RotationAsksTheRootController) {
+  auto nav = std::make_shared<NavigationController>(make("A"));
+  auto window = show(nav);
+  EXPECT_FALSE(Application::shared().rotateTo(InterfaceOrientation::LandscapeLeft));
+  EXPECT_EQ(Application::shared().orientation, InterfaceOrientation::Portrait);
+}
+
+}  // namespace
+}  // namespace zorbe::platform
