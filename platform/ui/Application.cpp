@@ -74,7 +74,8 @@ bool Application::rotateTo(InterfaceOrientation wanted) {
   auto window = keyWindow();
   auto root = window ? window->rootViewController() : nullptr;
   while (root && root->presentedViewController()) root = root->presentedViewController();
-  if (!root || !root->shouldAutorotate() || !(root->supportedInterfaceOrientations() & (1u << static_cast<int>(wanted))))
+  if (!root || !root->shouldAutorotate() ||
+      !(root->supportedInterfaceOrientations() & (1u << static_cast<int>(wanted))))
     return false;
   root->willRotateToInterfaceOrientation(wanted, 0.3);
   orientation = wanted;

@@ -21,7 +21,12 @@ enum InterfaceOrientationMask : unsigned {
   OrientationMaskAllButUpsideDown = OrientationMaskPortrait | OrientationMaskLandscape,
 };
 
-enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+enum class InterfaceOrientation {
+  Portrait = 1,
+  PortraitUpsideDown = 2,
+  LandscapeRight = 3,
+  LandscapeLeft = 4
+};
 
 enum class StatusBarStyle { Default, LightContent };
 

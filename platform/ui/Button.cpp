@@ -27,8 +27,10 @@ Button::Button(Rect frame, ButtonType type) : Control(frame), type_(type) {
   imageView_ = std::make_shared<ImageView>();
   imageView_->contentMode = ContentMode::Center;
   backgroundView_ = std::make_shared<ImageView>();
-  if (type_ == ButtonType::System) titleColors_[ControlStateNormal] = Color::rgb255(0, 122, 255);
-  else titleColors_[ControlStateNormal] = Color::white();
+  if (type_ == ButtonType::System)
+    titleColors_[ControlStateNormal] = Color::rgb255(0, 122, 255);
+  else
+    titleColors_[ControlStateNormal] = Color::white();
 }
 
 void Button::setTitle(const std::string& title, unsigned state) {
@@ -110,28 +112,40 @@ Rect Button::imageRectForContentRect(Rect content) const {
   double total = std::min(content.width(), image.width + title.width);
   double x = content.x();
   switch (contentHorizontalAlignment) {
-    case ContentHorizontalAlignment::Center: x += (content.width() - total) / 2; break;
-    case ContentHorizontalAlignment::Right: x += content.width() - total; break;
-    default: break;
+    case ContentHorizontalAlignment::Center:
+      x += (content.width() - total) / 2;
+      break;
+    case ContentHorizontalAlignment::Right:
+      x += content.width() - total;
+      break;
+    default:
+      break;
   }
-  if (contentHorizontalAlignment == ContentHorizontalAlignment::Fill && title.width == 0)
-    return content;
+  if (contentHorizontalAlignment == ContentHorizontalAlignment::Fill && title.width == 0) return content;
   return {x, content.y() + (content.height() - image.height) / 2, std::min(image.width, content.width()),
           image.height};
 }
 
 Rect Button::titleRectForContentRect(Rect content) const {
-  Rect image = currentImage().isNull() ? Rect{content.x(), content.y(), 0, 0} : imageRectForContentRect(content);
+  Rect image =
+      currentImage().isNull() ? Rect{content.x(), content.y(), 0, 0} : imageRectForContentRect(content);
   Size title = titleLabel_->textSize({0, 0});
   double available = std::max(0.0, content.maxX() - (image.width() > 0 ? image.maxX() : content.x()));
   double width = std::min(title.width, image.width() > 0 ? available : content.width());
   double x = image.width() > 0 ? image.maxX() : content.x();
   if (image.width() == 0) {
     switch (contentHorizontalAlignment) {
-      case ContentHorizontalAlignment::Center: x += (content.width() - width) / 2; break;
-      case ContentHorizontalAlignment::Right: x += content.width() - width; break;
-      case ContentHorizontalAlignment::Fill: width = content.width(); break;
-      default: break;
+      case ContentHorizontalAlignment::Center:
+        x += (content.width() - width) / 2;
+        break;
+      case ContentHorizontalAlignment::Right:
+        x += content.width() - width;
+        break;
+      case ContentHorizontalAlignment::Fill:
+        width = content.width();
+        break;
+      default:
+        break;
     }
   }
   return {x, content.y() + (content.height() - title.height) / 2, width, title.height};
@@ -141,7 +155,8 @@ void Button::layoutSubviews() {
   Rect content = contentRectForBounds(bounds());
   backgroundView_->setFrame(bounds());
   auto inset = [](Rect r, const EdgeInsets& in) {
-    return Rect{r.x() + in.left, r.y() + in.top, r.width() - in.left - in.right, r.height() - in.top - in.bottom};
+    return Rect{r.x() + in.left, r.y() + in.top, r.width() - in.left - in.right,
+                r.height() - in.top - in.bottom};
   };
   imageView_->setFrame(inset(imageRectForContentRect(content), imageEdgeInsets));
   titleLabel_->setFrame(inset(titleRectForContentRect(content), titleEdgeInsets));
@@ -173,7 +188,8 @@ void Button::describeProperties(nlohmann::ordered_json& out) const {
     out["font"] = titleLabel_->font.name + " " + std::to_string(static_cast<int>(titleLabel_->font.size));
   }
   if (auto image = currentImage(); !image.isNull()) out["image"] = image.name();
-  if (auto background = currentBackgroundImage(); !background.isNull()) out["backgroundImage"] = background.name();
+  if (auto background = currentBackgroundImage(); !background.isNull())
+    out["backgroundImage"] = background.name();
 }
 
 }  // namespace zorbe::platform

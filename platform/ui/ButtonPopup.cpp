@@ -82,7 +82,8 @@ void ButtonPopup::dismissWithClickedButtonIndex(long index, bool) {
 std::vector<std::shared_ptr<ButtonPopup>> ButtonPopup::shownPopups() { return shown(); }
 
 void ButtonPopup::dismissAllForTesting() {
-  for (auto& popup : std::vector(shown())) popup->dismissWithClickedButtonIndex(popup->cancelButtonIndex, false);
+  for (auto& popup : std::vector(shown()))
+    popup->dismissWithClickedButtonIndex(popup->cancelButtonIndex, false);
   shown().clear();
 }
 
@@ -99,7 +100,7 @@ AlertView::AlertView(std::string titleText, std::string messageText, std::string
 }
 
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) {
-  long wanted = alertViewStyle == AlertViewStyle::Default               ? 0
+  long wanted = alertViewStyle == AlertViewStyle::Default                 ? 0
                 : alertViewStyle == AlertViewStyle::LoginAndPasswordInput ? 2
                                                                           : 1;
   while (static_cast<long>(fields_.size()) < wanted) {

@@ -29,7 +29,9 @@ void blend(Image& image, int x, int y, Color c) {
   Color under = image.pixel(x, y);
   double a = c.alpha + under.alpha * (1 - c.alpha);
   if (a <= 0) return image.setPixel(x, y, Color::clear());
-  auto mix = [&](double top, double bottom) { return (top * c.alpha + bottom * under.alpha * (1 - c.alpha)) / a; };
+  auto mix = [&](double top, double bottom) {
+    return (top * c.alpha + bottom * under.alpha * (1 - c.alpha)) / a;
+  };
   image.setPixel(x, y, {mix(c.red, under.red), mix(c.green, under.green), mix(c.blue, under.blue), a});
 }
 
@@ -72,8 +74,10 @@ void Canvas::addArc(Point c, double radius, double start, double end, bool clock
   for (int i = 0; i <= steps; ++i) {
     double a = start + sweep * i / steps;
     Point p{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
-    if (i == 0 && path_.empty()) path_.push_back(p);
-    else path_.push_back(p);
+    if (i == 0 && path_.empty())
+      path_.push_back(p);
+    else
+      path_.push_back(p);
   }
 }
 
@@ -103,7 +107,9 @@ void Canvas::strokePath() {
   path_.clear();
 }
 
-void Canvas::fillRect(Rect rect) { commands_.push_back({"fillRect", {}, rect, fill_, lineWidth_, {}, {}, {}}); }
+void Canvas::fillRect(Rect rect) {
+  commands_.push_back({"fillRect", {}, rect, fill_, lineWidth_, {}, {}, {}});
+}
 
 void Canvas::clearRect(Rect rect) { commands_.push_back({"clear", {}, rect, Color::clear(), 0, {}, {}, {}}); }
 
@@ -136,8 +142,8 @@ nlohmann::ordered_json Canvas::describe() const {
 }
 
 Image Canvas::rasterise(Size size, double scale, Color background) const {
-  Image image(static_cast<int>(std::ceil(size.width * scale)), static_cast<int>(std::ceil(size.height * scale)), scale,
-              background);
+  Image image(static_cast<int>(std::ceil(size.width * scale)),
+              static_cast<int>(std::ceil(size.height * scale)), scale, background);
   auto toPixels = [scale](Point p) { return Point{p.x * scale, p.y * scale}; };
   for (const auto& c : commands_) {
     if (c.op == "fillRect" || c.op == "clear") {
@@ -161,7 +167,8 @@ Image Canvas::rasterise(Size size, double scale, Color background) const {
           double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
           if (len == 0) continue;
           double nx = -dy / len * half, ny = dx / len * half;
-          quads.push_back({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+          quads.push_back(
+              {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
         }
       Image mask(image.pixelWidth(), image.pixelHeight(), 1, Color::clear());
       for (const auto& quad : quads) fillPolygons(mask, {quad}, Color::white());

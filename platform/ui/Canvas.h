@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/image/Image.h"
 #include "platform/ui/Color.h"
@@ -18,7 +17,7 @@ namespace zorbe::platform {
 class Canvas {
  public:
   struct Command {
-    std::string op;  // "fill", "stroke", "fillRect", "text", "image", "clear"
+    std::string op;             // "fill", "stroke", "fillRect", "text", "image", "clear"
     std::vector<Point> points;  // the path flattened into polygons; a NaN point separates subpaths
     Rect rect;
     Color color;
@@ -51,7 +50,10 @@ class Canvas {
   void drawPicture(const Picture& picture, Rect rect);
 
   const std::vector<Command>& commands() const { return commands_; }
-  void clear() { commands_.clear(); path_.clear(); }
+  void clear() {
+    commands_.clear();
+    path_.clear();
+  }
   nlohmann::ordered_json describe() const;
 
   // Paints the commands into a bitmap of `size` points at `scale` (texts are not rasterised).

@@ -9,7 +9,9 @@ namespace zorbe::platform {
 struct Color {
   double red = 0, green = 0, blue = 0, alpha = 1;
 
-  static Color rgb255(double r, double g, double b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+  static Color rgb255(double r, double g, double b, double a = 1) {
+    return {r / 255.0, g / 255.0, b / 255.0, a};
+  }
   static Color white() { return {1, 1, 1, 1}; }
   static Color black() { return {0, 0, 0, 1}; }
   static Color clear() { return {0, 0, 0, 0}; }

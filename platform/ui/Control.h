@@ -17,7 +17,12 @@ enum ControlEvent : unsigned {
   ControlEventEditingDidEndOnExit = 1 << 19,
 };
 
-enum ControlState : unsigned { ControlStateNormal = 0, ControlStateHighlighted = 1, ControlStateDisabled = 2, ControlStateSelected = 4 };
+enum ControlState : unsigned {
+  ControlStateNormal = 0,
+  ControlStateHighlighted = 1,
+  ControlStateDisabled = 2,
+  ControlStateSelected = 4
+};
 
 // The base of buttons, switches, sliders and text fields: state flags and target-action. An
 // action is a function; the target that owns it captures itself weakly.

@@ -11,8 +11,8 @@ Point GestureRecognizer::locationInView(const View* other) const {
 
 bool GestureRecognizer::fire(GestureState state, Point location) {
   if (!enabled) return false;
-  if ((state == GestureState::Began || (state == GestureState::Ended && state_ != GestureState::Changed &&
-                                        state_ != GestureState::Began)) &&
+  if ((state == GestureState::Began ||
+       (state == GestureState::Ended && state_ != GestureState::Changed && state_ != GestureState::Began)) &&
       shouldBegin && !shouldBegin(*this)) {
     state_ = GestureState::Failed;
     return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace zorbe::platform {
 
 struct NavigationController::Pending {
@@ -81,7 +80,8 @@ void NavigationController::finishTransition() {
   for (auto& gone : pending->removed)
     if (gone->parentViewController() == this && std::find(stack_.begin(), stack_.end(), gone) == stack_.end())
       gone->removeFromParentViewController();
-  if (auto d = delegate.lock(); d && pending->to) d->didShowViewController(*this, *pending->to, pending->animated);
+  if (auto d = delegate.lock(); d && pending->to)
+    d->didShowViewController(*this, *pending->to, pending->animated);
 }
 
 void NavigationController::transition(std::shared_ptr<ViewController> from,
@@ -109,7 +109,8 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
   if (animated) {
     std::weak_ptr<ViewController> weak = weak_from_this();
     pending->timer = RunLoop::main().postDelayed(
-        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kTransitionDuration)), [weak, pending] {
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kTransitionDuration)),
+        [weak, pending] {
           auto self = std::static_pointer_cast<NavigationController>(weak.lock());
           if (self && self->pending_ == pending) self->finishTransition();
         });
@@ -136,8 +137,8 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
   return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController& target,
-                                                                                       bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
+    const ViewController& target, bool animated) {
   finishTransition();
   auto it = std::find_if(stack_.begin(), stack_.end(), [&](auto& c) { return c.get() == &target; });
   if (it == stack_.end() || it + 1 == stack_.end()) return {};
@@ -148,7 +149,8 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
   return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(
+    bool animated) {
   if (stack_.empty()) return {};
   return popToViewController(*stack_.front(), animated);
 }

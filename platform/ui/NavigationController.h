@@ -29,11 +29,14 @@ class NavigationController : public ViewController {
   void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
   std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
   std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
-  std::vector<std::shared_ptr<ViewController>> popToViewController(const ViewController& controller, bool animated);
+  std::vector<std::shared_ptr<ViewController>> popToViewController(const ViewController& controller,
+                                                                   bool animated);
   void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
-  std::shared_ptr<ViewController> topViewController() const { return stack_.empty() ? nullptr : stack_.back(); }
+  std::shared_ptr<ViewController> topViewController() const {
+    return stack_.empty() ? nullptr : stack_.back();
+  }
   // The top controller, or what it presents.
   std::shared_ptr<ViewController> visibleViewController() const;
 

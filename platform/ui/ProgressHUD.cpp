@@ -99,7 +99,8 @@ void ProgressHUD::hide(bool animated) {
     if (auto block = std::move(self->completionBlock)) block();
   };
   if (animated) {
-    View::animate(0.3, [&] { setAlpha(0); }, [done](bool) { done(); });
+    View::animate(
+        0.3, [&] { setAlpha(0); }, [done](bool) { done(); });
   } else {
     setAlpha(0);
     done();

@@ -53,7 +53,8 @@ class ProgressHUD : public View {
   void describeProperties(nlohmann::ordered_json& out) const override;
 
  private:
-  static std::shared_ptr<ProgressHUD> showOnKeyWindow(ProgressHUDMode mode, const std::string& text, double seconds);
+  static std::shared_ptr<ProgressHUD> showOnKeyWindow(ProgressHUDMode mode, const std::string& text,
+                                                      double seconds);
   ProgressHUDMode mode_ = ProgressHUDMode::Indeterminate;
   std::shared_ptr<View> panel_;
   std::shared_ptr<Label> label_;

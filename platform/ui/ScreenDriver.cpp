@@ -101,7 +101,8 @@ std::vector<std::shared_ptr<View>> ScreenDriver::visibleViews() {
 
 bool ScreenDriver::screenContains(const std::string& text) {
   for (auto& v : visibleViews())
-    if (v->displayText().find(text) != std::string::npos || pictureMatches(v->pictureName(), text)) return true;
+    if (v->displayText().find(text) != std::string::npos || pictureMatches(v->pictureName(), text))
+      return true;
   return false;
 }
 
@@ -115,7 +116,9 @@ std::shared_ptr<View> ScreenDriver::find(const std::string& target) {
   for (auto match : std::vector<std::function<bool(const View&)>>{
            [&](const View& v) { return v.displayText() == target; },
            [&](const View& v) { return pictureMatches(v.pictureName(), target); },
-           [&](const View& v) { return !target.empty() && v.displayText().find(target) != std::string::npos; }})
+           [&](const View& v) {
+             return !target.empty() && v.displayText().find(target) != std::string::npos;
+           }})
     for (auto it = views.rbegin(); it != views.rend(); ++it)
       if (match(**it)) return *it;
   return nullptr;
@@ -166,7 +169,8 @@ bool ScreenDriver::swipe(SwipeDirection direction) {
   auto views = visibleViews();
   for (auto it = views.rbegin(); it != views.rend(); ++it)
     for (auto& g : (*it)->gestureRecognizers())
-      if (auto swiper = std::dynamic_pointer_cast<SwipeGestureRecognizer>(g); swiper && swiper->swipe(direction)) {
+      if (auto swiper = std::dynamic_pointer_cast<SwipeGestureRecognizer>(g);
+          swiper && swiper->swipe(direction)) {
         settle();
         return true;
       }
@@ -246,9 +250,12 @@ bool ScreenDriver::selectTab(int number) {
       settle();
       return true;
     }
-    if (auto p = c->presentedViewController()) c = p;
-    else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) c = nav->topViewController();
-    else break;
+    if (auto p = c->presentedViewController())
+      c = p;
+    else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c))
+      c = nav->topViewController();
+    else
+      break;
   }
   return false;
 }
@@ -305,7 +312,8 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   }
   if (command == "swipe") {
     if (rest != "left" && rest != "right") return fail("swipe: left or right");
-    if (!swipe(rest == "left" ? SwipeLeft : SwipeRight)) return fail("swipe: nothing on the screen takes swipes");
+    if (!swipe(rest == "left" ? SwipeLeft : SwipeRight))
+      return fail("swipe: nothing on the screen takes swipes");
     return {};
   }
   if (command == "pan") {

@@ -32,8 +32,8 @@ void TableViewCell::layoutSubviews() {
   contentView_->setFrame({0, 0, b.width() - accessory, b.height()});
   if (accessoryView)
     accessoryView->setFrame({b.width() - accessory + (accessory - accessoryView->bounds().width()) / 2,
-                             (b.height() - accessoryView->bounds().height()) / 2, accessoryView->bounds().width(),
-                             accessoryView->bounds().height()});
+                             (b.height() - accessoryView->bounds().height()) / 2,
+                             accessoryView->bounds().width(), accessoryView->bounds().height()});
   double x = 15;
   Size image = imageView_->image().size();
   if (!imageView_->image().isNull()) {
@@ -52,8 +52,8 @@ void TableViewCell::layoutSubviews() {
     textLabel_->setFrame({x, (b.height() - textHeight) / 2, width, textHeight});
     double detailWidth = detailTextLabel_->textSize({0, 0}).width;
     double detailHeight = detailTextLabel_->textSize({0, 0}).height;
-    detailTextLabel_->setFrame({contentView_->bounds().width() - 15 - detailWidth, (b.height() - detailHeight) / 2,
-                                detailWidth, detailHeight});
+    detailTextLabel_->setFrame({contentView_->bounds().width() - 15 - detailWidth,
+                                (b.height() - detailHeight) / 2, detailWidth, detailHeight});
   }
 }
 
@@ -168,7 +168,8 @@ void TableView::computeGeometry() {
         }
     }
     y += fh;
-    for (auto [view, rect] : {std::pair{views.header, views.headerRect}, std::pair{views.footer, views.footerRect}})
+    for (auto [view, rect] :
+         {std::pair{views.header, views.headerRect}, std::pair{views.footer, views.footerRect}})
       if (view) {
         view->setFrame(rect);
         addSubview(view);
@@ -196,8 +197,10 @@ void TableView::reloadData() {
 }
 
 void TableView::layoutSubviews() {
-  if (!loaded_) reloadData();
-  else layoutRows();
+  if (!loaded_)
+    reloadData();
+  else
+    layoutRows();
 }
 
 void TableView::layoutRows() {
@@ -268,8 +271,10 @@ Rect TableView::rectForRowAtIndexPath(IndexPath p) const {
 void TableView::scrollToRowAtIndexPath(IndexPath indexPath, bool animated) {
   Rect r = rectForRowAtIndexPath(indexPath);
   Point offset = contentOffset();
-  if (r.y() < offset.y) offset.y = r.y();
-  else if (r.maxY() > offset.y + bounds().height()) offset.y = r.maxY() - bounds().height();
+  if (r.y() < offset.y)
+    offset.y = r.y();
+  else if (r.maxY() > offset.y + bounds().height())
+    offset.y = r.maxY() - bounds().height();
   offset.y = std::clamp(offset.y, 0.0, std::max(0.0, maximumOffset().y));
   setContentOffset(offset, animated);
 }
@@ -308,7 +313,8 @@ bool TableView::deleteRowFromUser(IndexPath indexPath) {
   auto source = dataSource.lock();
   if (!source || !source->canEditRowAtIndexPath(*this, indexPath)) return false;
   auto d = tableDelegate();
-  if (d && d->editingStyleForRowAtIndexPath(*this, indexPath) != TableViewCellEditingStyle::Delete) return false;
+  if (d && d->editingStyleForRowAtIndexPath(*this, indexPath) != TableViewCellEditingStyle::Delete)
+    return false;
   source->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, indexPath);
   return true;
 }

@@ -26,7 +26,8 @@ enum class TableViewStyle { Plain, Grouped };
 
 class TableViewCell : public View {
  public:
-  explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
+  explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
+                         std::string reuseIdentifier = {});
   std::string typeName() const override { return "TableViewCell"; }
 
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }

@@ -21,7 +21,15 @@ inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboard
 inline constexpr const char* kTextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 inline constexpr const char* kTextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
 
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress };
+enum class KeyboardType {
+  Default,
+  ASCIICapable,
+  NumbersAndPunctuation,
+  URL,
+  NumberPad,
+  PhonePad,
+  EmailAddress
+};
 enum class ReturnKeyType { Default, Go, Next, Done, Send, Search };
 
 // The first-responder and keyboard behaviour that text fields and text views share.

@@ -70,10 +70,14 @@ void View::setFrame(Rect frame) {
       unsigned m = child->autoresizingMask;
       if (m == AutoresizingNone) continue;
       Rect f = child->frame();
-      if (m & AutoresizingFlexibleWidth) f.size.width += dw;
-      else if ((m & AutoresizingFlexibleLeftMargin) && !(m & AutoresizingFlexibleRightMargin)) f.origin.x += dw;
-      if (m & AutoresizingFlexibleHeight) f.size.height += dh;
-      else if ((m & AutoresizingFlexibleTopMargin) && !(m & AutoresizingFlexibleBottomMargin)) f.origin.y += dh;
+      if (m & AutoresizingFlexibleWidth)
+        f.size.width += dw;
+      else if ((m & AutoresizingFlexibleLeftMargin) && !(m & AutoresizingFlexibleRightMargin))
+        f.origin.x += dw;
+      if (m & AutoresizingFlexibleHeight)
+        f.size.height += dh;
+      else if ((m & AutoresizingFlexibleTopMargin) && !(m & AutoresizingFlexibleBottomMargin))
+        f.origin.y += dh;
       child->setFrame(f);
     }
   }
@@ -161,8 +165,9 @@ void View::removeFromSuperview() {
   bool hadWindow = window() != nullptr;
   auto keep = shared_from_this();
   auto& siblings = parent->subviews_;
-  siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](auto& v) { return v.get() == this; }),
-                 siblings.end());
+  siblings.erase(
+      std::remove_if(siblings.begin(), siblings.end(), [this](auto& v) { return v.get() == this; }),
+      siblings.end());
   superview_ = nullptr;
   didMoveToSuperview();
   if (hadWindow) notifyMovedToWindow();
@@ -189,7 +194,9 @@ void View::sendSubviewToBack(const View& view) {
   subviews_.insert(subviews_.begin(), keep);
 }
 
-std::shared_ptr<View> View::superviewPtr() const { return superview_ ? superview_->shared_from_this() : nullptr; }
+std::shared_ptr<View> View::superviewPtr() const {
+  return superview_ ? superview_->shared_from_this() : nullptr;
+}
 
 bool View::isDescendantOf(const View& ancestor) const {
   for (const View* v = this; v; v = v->superview_)
@@ -245,8 +252,8 @@ Rect View::convertRectToView(Rect rect, const View* other) const {
 }
 
 bool View::pointInside(Point point) const {
-  return point.x >= bounds_.origin.x && point.y >= bounds_.origin.y && point.x < bounds_.origin.x + bounds_.size.width &&
-         point.y < bounds_.origin.y + bounds_.size.height;
+  return point.x >= bounds_.origin.x && point.y >= bounds_.origin.y &&
+         point.x < bounds_.origin.x + bounds_.size.width && point.y < bounds_.origin.y + bounds_.size.height;
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
@@ -338,7 +345,8 @@ void View::animate(double duration, const std::function<void()>& changes,
   animations().push_back({duration, delay, curve});
   if (changes) changes();
   if (completion)
-    RunLoop::main().postDelayed(seconds(duration + delay), [completion = std::move(completion)] { completion(true); });
+    RunLoop::main().postDelayed(seconds(duration + delay),
+                                [completion = std::move(completion)] { completion(true); });
 }
 
 const std::vector<View::AnimationRecord>& View::animationLog() { return animations(); }

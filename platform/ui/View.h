@@ -3,11 +3,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Color.h"
@@ -33,9 +32,9 @@ struct AffineTransform {
 // A key-frame or basic animation added to a view's layer under a key. Its stop callback runs when
 // it ends on the clock (finished) or when it is removed (not finished).
 struct LayerAnimation {
-  std::string keyPath;            // "transform.scale", "position.y", "opacity", ...
-  std::vector<double> values;     // key-frame values
-  std::vector<double> keyTimes;   // 0..1, one per value
+  std::string keyPath;           // "transform.scale", "position.y", "opacity", ...
+  std::vector<double> values;    // key-frame values
+  std::vector<double> keyTimes;  // 0..1, one per value
   std::vector<std::string> timingFunctions;
   double duration = 0;
   std::function<void(bool finished)> didStop;
@@ -54,7 +53,17 @@ struct Layer {
   std::optional<Rect> shadowPath;  // the outline's bounds (with cornerRadius)
 };
 
-enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
+enum class ContentMode {
+  ScaleToFill,
+  ScaleAspectFit,
+  ScaleAspectFill,
+  Redraw,
+  Center,
+  Top,
+  Bottom,
+  Left,
+  Right
+};
 
 enum AutoresizingMask : unsigned {
   AutoresizingNone = 0,

@@ -10,7 +10,8 @@ namespace zorbe::platform {
 namespace {
 
 Duration transitionTime() {
-  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(ViewController::kTransitionDuration));
+  return std::chrono::duration_cast<Duration>(
+      std::chrono::duration<double>(ViewController::kTransitionDuration));
 }
 
 // Runs `finish` after the transition time when animated, at once otherwise.
@@ -126,7 +127,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
   afterTransition(animated, [weakPresenter, controller, shown, completion = std::move(completion)] {
     auto presenter = weakPresenter.lock();
     if (presenter && shown) {
-      if (presenter->isViewLoaded() && presenter->presented_ == controller) presenter->view_->removeFromSuperview();
+      if (presenter->isViewLoaded() && presenter->presented_ == controller)
+        presenter->view_->removeFromSuperview();
       presenter->endAppearanceTransition();
       controller->endAppearanceTransition();
     }

@@ -66,7 +66,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The appearance state machine, used by containers, windows and presentation.
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   Appearance appearance() const { return appearance_; }
-  bool isVisible() const { return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing; }
+  bool isVisible() const {
+    return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing;
+  }
   void beginAppearanceTransition(bool appearing, bool animated);
   void endAppearanceTransition();
 

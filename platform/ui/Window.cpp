@@ -31,9 +31,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   }
 }
 
-void Window::registerWithApplication() {
-  Application::shared().addWindow(this);
-}
+void Window::registerWithApplication() { Application::shared().addWindow(this); }
 
 void Window::makeKeyAndVisible() {
   show();

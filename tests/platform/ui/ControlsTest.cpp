@@ -70,7 +70,8 @@ TEST_F(ControlsTest, TypingAsksTheDelegateAndShowsTheKeyboard) {
   EXPECT_EQ(field->text(), "数学");
   EXPECT_EQ(delegate->ranges, (std::vector<std::size_t>{0, 2}));  // UTF-16 positions
   field->resignFirstResponder();
-  EXPECT_EQ(keyboard, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillHideNotification}));
+  EXPECT_EQ(keyboard,
+            (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillHideNotification}));
   center.removeObserver(this);
   field->secureTextEntry = true;
   EXPECT_EQ(field->displayText(), "••");
@@ -129,8 +130,12 @@ TEST_F(ControlsTest, ProgressIsAFractionWithinZeroAndOne) {
 
 class Clicks : public AlertViewDelegate, public ActionSheetDelegate {
  public:
-  void clickedButtonAtIndex(AlertView&, long index) override { log.push_back("alert " + std::to_string(index)); }
-  void didDismissWithButtonIndex(AlertView&, long index) override { log.push_back("gone " + std::to_string(index)); }
+  void clickedButtonAtIndex(AlertView&, long index) override {
+    log.push_back("alert " + std::to_string(index));
+  }
+  void didDismissWithButtonIndex(AlertView&, long index) override {
+    log.push_back("gone " + std::to_string(index));
+  }
   void actionSheetClickedButtonAtIndex(ActionSheet&, long index) override {
     log.push_back("sheet " + std::to_string(index));
   }
@@ -139,7 +144,8 @@ class Clicks : public AlertViewDelegate, public ActionSheetDelegate {
 
 TEST_F(ControlsTest, AlertsAndSheetsNumberTheirButtonsAsThePlatformDoes) {
   auto clicks = std::make_shared<Clicks>();
-  auto alert = std::make_shared<AlertView>("温馨提示", "网络异常,请检查网络", "取消", std::vector<std::string>{"好的"});
+  auto alert = std::make_shared<AlertView>("温馨提示", "网络异常,请检查网络", "取消",
+                                           std::vector<std::string>{"好的"});
   alert->delegate = clicks;
   alert->show();
   EXPECT_EQ(Application::shared().windows().back()->windowLevel, WindowLevelAlert);
@@ -149,7 +155,8 @@ TEST_F(ControlsTest, AlertsAndSheetsNumberTheirButtonsAsThePlatformDoes) {
   EXPECT_FALSE(alert->isVisible());
   EXPECT_TRUE(Application::shared().windows().empty());
 
-  auto sheet = std::make_shared<ActionSheet>("", clicks, "取消", "清除文字", std::vector<std::string>{"拍照", "从相册选取"});
+  auto sheet = std::make_shared<ActionSheet>("", clicks, "取消", "清除文字",
+                                             std::vector<std::string>{"拍照", "从相册选取"});
   EXPECT_EQ(sheet->destructiveButtonIndex, 0);
   EXPECT_EQ(sheet->cancelButtonIndex, 3);
   sheet->show();

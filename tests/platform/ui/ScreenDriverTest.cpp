@@ -27,13 +27,15 @@ class FirstScreen : public ViewController {
     view()->addSubview(field);
     auto next = std::make_shared<Button>(Rect{10, 120, 100, 44});
     next->setTitle("下一步");
-    next->addTarget([this](Control&) {
-      auto second = std::make_shared<ViewController>();
-      auto label = std::make_shared<Label>(Rect{0, 20, 320, 40});
-      label->text = "你好," + field->text();
-      second->view()->addSubview(label);
-      navigationController()->pushViewController(second, true);
-    }, ControlEventTouchUpInside);
+    next->addTarget(
+        [this](Control&) {
+          auto second = std::make_shared<ViewController>();
+          auto label = std::make_shared<Label>(Rect{0, 20, 320, 40});
+          label->text = "你好," + field->text();
+          second->view()->addSubview(label);
+          navigationController()->pushViewController(second, true);
+        },
+        ControlEventTouchUpInside);
     view()->addSubview(next);
   }
   std::shared_ptr<TextField> field;

@@ -68,7 +68,8 @@ TEST_F(ViewControllerTest, AnimatedPushAndPopRunAppearanceInPlatformOrder) {
   log.clear();
   EXPECT_EQ(nav->popViewControllerAnimated(true), b);
   advance(ViewController::kTransitionDuration);
-  EXPECT_EQ(log, (std::vector<std::string>{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
   EXPECT_EQ(b->parentViewController(), nullptr);
   EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
 }
@@ -85,7 +86,8 @@ TEST_F(ViewControllerTest, PushDuringATransitionFinishesTheRunningOneFirst) {
   log.clear();
   auto popped = nav->popToRootViewControllerAnimated(false);
   EXPECT_EQ(popped, (std::vector<ViewControllerPtr>{b, c}));
-  EXPECT_EQ(log, (std::vector<std::string>{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"C.willDisappear", "A.willAppear", "C.didDisappear", "A.didAppear"}));
 }
 
 TEST_F(ViewControllerTest, ControllersOfAStackNotShownGetNoAppearanceCalls) {
@@ -129,7 +131,8 @@ TEST_F(ViewControllerTest, ModalPresentationCoversAndDismissalUncovers) {
   log.clear();
   m->dismissViewControllerAnimated(false, [&] { dismissed = true; });
   EXPECT_TRUE(dismissed);
-  EXPECT_EQ(log, (std::vector<std::string>{"M.willDisappear", "A.willAppear", "M.didDisappear", "A.didAppear"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"M.willDisappear", "A.willAppear", "M.didDisappear", "A.didAppear"}));
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(nav->view()->superview(), window.get());
 }

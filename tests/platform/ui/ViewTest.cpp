@@ -98,7 +98,8 @@ TEST_F(ViewTest, DescribesItselfWithStableIdsAndTexts) {
 TEST_F(ViewTest, AnimationsChangeAtOnceAndCompleteOnTheClock) {
   auto view = std::make_shared<View>();
   bool done = false;
-  View::animate(0.3, [&] { view->setAlpha(0); }, [&](bool finished) { done = finished; });
+  View::animate(
+      0.3, [&] { view->setAlpha(0); }, [&](bool finished) { done = finished; });
   EXPECT_EQ(view->alpha(), 0);
   advance(0.29);
   EXPECT_FALSE(done);
@@ -111,7 +112,9 @@ TEST_F(ViewTest, AnimationsChangeAtOnceAndCompleteOnTheClock) {
 TEST_F(ViewTest, LayerAnimationsStopFinishedOrRemoved) {
   auto view = std::make_shared<View>();
   std::vector<bool> stops;
-  view->addAnimation("bounce", {"transform.scale", {1, 1.2, 0.01}, {0, 0.4, 1}, {}, 0.35, [&](bool f) { stops.push_back(f); }});
+  view->addAnimation("bounce", {"transform.scale", {1, 1.2, 0.01}, {0, 0.4, 1}, {}, 0.35, [&](bool f) {
+                                  stops.push_back(f);
+                                }});
   view->addAnimation("drop", {"position.y", {0, 1}, {0, 1}, {}, 1, [&](bool f) { stops.push_back(f); }});
   advance(0.35);
   EXPECT_EQ(stops, (std::vector<bool>{true}));
@@ -122,7 +125,8 @@ TEST_F(ViewTest, LayerAnimationsStopFinishedOrRemoved) {
 
 TEST_F(ViewTest, ImageViewCyclesItsFramesOnTheClock) {
   auto view = std::make_shared<ImageView>(Rect{0, 0, 32, 32});
-  for (auto name : {"one_1.png", "two_2.png", "three_3.png", "four_4.png"}) view->animationImages.push_back(Picture::named(name));
+  for (auto name : {"one_1.png", "two_2.png", "three_3.png", "four_4.png"})
+    view->animationImages.push_back(Picture::named(name));
   view->animationDuration = 0.8;
   view->startAnimating();
   EXPECT_EQ(view->pictureName(), "one_1.png");
