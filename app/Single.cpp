@@ -18,9 +18,10 @@ std::shared_ptr<SystemConfig> Single::systemConfig() const {
   return systemConfig_;
 }
 
+// The setters swap the old object into the parameter, so that it is released after the lock.
 void Single::setSystemConfig(std::shared_ptr<SystemConfig> config) {
   std::lock_guard lock(mutex_);
-  systemConfig_ = std::move(config);
+  std::swap(systemConfig_, config);
 }
 
 std::shared_ptr<User> Single::userInfo() const {
@@ -30,7 +31,7 @@ std::shared_ptr<User> Single::userInfo() const {
 
 void Single::setUserInfo(std::shared_ptr<User> user) {
   std::lock_guard lock(mutex_);
-  userInfo_ = std::move(user);
+  std::swap(userInfo_, user);
 }
 
 std::shared_ptr<platform::HttpRequest> Single::getunCompletedPingCeRequest() const {
@@ -40,7 +41,7 @@ std::shared_ptr<platform::HttpRequest> Single::getunCompletedPingCeRequest() con
 
 void Single::setGetunCompletedPingCeRequest(std::shared_ptr<platform::HttpRequest> request) {
   std::lock_guard lock(mutex_);
-  getunCompletedPingCeRequest_ = std::move(request);
+  std::swap(getunCompletedPingCeRequest_, request);
 }
 
 std::shared_ptr<platform::HttpRequest> Single::getQuestionIDsFormPaperRequest() const { return nullptr; }
@@ -80,11 +81,15 @@ void Single::createQueues() {
   auto picture = std::make_shared<platform::OperationQueue>(10, "getPictureQueue");
   auto answer = std::make_shared<platform::OperationQueue>(1, "uploadQuestionUserAttributesQueue");
   auto note = std::make_shared<platform::OperationQueue>(5, "uploadBeizhuQueue");
-  std::lock_guard lock(mutex_);
-  downLoadPaperQueue_ = std::move(paper);
-  getPictureQueue_ = std::move(picture);
-  uploadQuestionUserAttributesQueue_ = std::move(answer);
-  uploadBeizhuQueue_ = std::move(note);
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(downLoadPaperQueue_, paper);
+    std::swap(getPictureQueue_, picture);
+    std::swap(uploadQuestionUserAttributesQueue_, answer);
+    std::swap(uploadBeizhuQueue_, note);
+  }
+  // Earlier queues, if any, are dropped here, outside the lock: dropping one waits for its running
+  // operations, which may use the accessors.
 }
 
 nlohmann::ordered_json Single::MyRankDic() const {
@@ -135,21 +140,20 @@ std::string Single::ChangeNumber(const std::string& count) {
 }
 
 void Single::resetForTesting() {
+  setSystemConfig(nullptr);
+  setUserInfo(nullptr);
+  setGetunCompletedPingCeRequest(nullptr);
   std::shared_ptr<platform::OperationQueue> paper, picture, answer, note;
   {
     std::lock_guard lock(mutex_);
-    systemConfig_.reset();
-    userInfo_.reset();
-    getunCompletedPingCeRequest_.reset();
     documentsDirectory_.clear();
-    paper = std::move(downLoadPaperQueue_);
-    picture = std::move(getPictureQueue_);
-    answer = std::move(uploadQuestionUserAttributesQueue_);
-    note = std::move(uploadBeizhuQueue_);
+    std::swap(downLoadPaperQueue_, paper);
+    std::swap(getPictureQueue_, picture);
+    std::swap(uploadQuestionUserAttributesQueue_, answer);
+    std::swap(uploadBeizhuQueue_, note);
     myRankDic_ = nlohmann::ordered_json::object();
   }
-  // The queues go outside the lock: dropping one waits for its running operations, which may use
-  // the accessors above.
+  // The queues go outside the lock (see createQueues).
   paper.reset();
   picture.reset();
   answer.reset();
