@@ -1,0 +1,30 @@
+#include "standin/StandinHandlers.h"
+
+namespace zorbe::standin {
+
+std::vector<StandinHandlers::Entry>& StandinHandlers::entries() {
+  static auto* list = new std::vector<Entry>;
+  return *list;
+}
+
+std::vector<std::string>& StandinHandlers::schemaList() {
+  static auto* list = new std::vector<std::string>;
+  return *list;
+}
+
+void StandinHandlers::add(std::string method, std::string path, StandinHandler handler) {
+  entries().push_back({std::move(method), std::move(path), std::move(handler)});
+}
+
+void StandinHandlers::addSchema(std::string sql) { schemaList().push_back(std::move(sql)); }
+
+const StandinHandlers::Entry* StandinHandlers::find(const std::string& method, const std::string& path) {
+  for (const auto& entry : entries()) {
+    if (entry.method == method && entry.path == path) return &entry;
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>& StandinHandlers::schemas() { return schemaList(); }
+
+}  // namespace zorbe::standin

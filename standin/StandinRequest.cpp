@@ -1,0 +1,59 @@
+#include "standin/StandinRequest.h"
+
+#include <strings.h>
+
+namespace zorbe::standin {
+
+using nlohmann::ordered_json;
+
+std::optional<std::string> StandinRequest::param(const std::string& name) const {
+  for (const auto& [key, value] : query) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> StandinRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+ordered_json StandinRequest::json() const { return ordered_json::parse(body, nullptr, false); }
+
+std::string StandinRequest::accessToken() const {
+  for (const char* spelling : {"accessToken", "accesstoken"}) {
+    if (auto token = param(spelling); token && !token->empty()) return *token;
+  }
+  auto parsed = json();
+  if (parsed.is_object()) {
+    for (const char* spelling : {"accessToken", "accesstoken"}) {
+      if (parsed.contains(spelling) && parsed[spelling].is_string()) return parsed[spelling].get<std::string>();
+    }
+  }
+  return {};
+}
+
+ordered_json StandinRequest::toJson() const {
+  ordered_json queryJson = ordered_json::array();
+  for (const auto& [key, value] : query) queryJson.push_back({key, value});
+  ordered_json headersJson = ordered_json::array();
+  for (const auto& [key, value] : headers) headersJson.push_back({key, value});
+  return {{"method", method}, {"host", host},           {"path", path}, {"target", target},
+          {"query", queryJson}, {"headers", headersJson}, {"body", body}};
+}
+
+StandinReply StandinReply::json(const ordered_json& value, int status) {
+  return {status, value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)};
+}
+
+StandinReply StandinReply::text(std::string value, int status) {
+  return {status, std::move(value), "text/plain; charset=utf-8"};
+}
+
+StandinReply StandinReply::error(const std::string& code, const std::string& message, int status) {
+  return json({{"error", code}, {"msg", message}}, status);
+}
+
+}  // namespace zorbe::standin

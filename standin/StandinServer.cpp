@@ -1,0 +1,239 @@
+#include "standin/StandinServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "platform/log/Log.h"
+#include "platform/net/Url.h"
+#include "platform/text/Text.h"
+#include "standin/StandinHandlers.h"
+
+namespace zorbe::standin {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// The query of a request target in the order sent, decoded ("+" is a space, as in forms).
+std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& target) {
+  std::vector<std::pair<std::string, std::string>> query;
+  auto mark = target.find('?');
+  if (mark == std::string::npos) return query;
+  auto decode = [](std::string part) {
+    std::replace(part.begin(), part.end(), '+', ' ');
+    return platform::Url::decode(part);
+  };
+  for (const auto& pair : platform::text::split(target.substr(mark + 1), "&")) {
+    if (pair.empty()) continue;
+    auto equals = pair.find('=');
+    if (equals == std::string::npos) {
+      query.emplace_back(decode(pair), "");
+    } else {
+      query.emplace_back(decode(pair.substr(0, equals)), decode(pair.substr(equals + 1)));
+    }
+  }
+  return query;
+}
+
+}  // namespace
+
+StandinScript StandinScript::text(std::string body, int status) {
+  StandinScript script;
+  script.status = status;
+  script.body = std::move(body);
+  return script;
+}
+
+StandinScript StandinScript::json(const ordered_json& body, int status) {
+  StandinScript script = text(body.dump(), status);
+  script.contentType = "application/json; charset=utf-8";
+  return script;
+}
+
+StandinScript StandinScript::delayed(std::chrono::milliseconds delay) {
+  StandinScript script = json({{"result", 1}, {"msg", "ok"}});
+  script.delay = delay;
+  return script;
+}
+
+StandinScript StandinScript::dropped() {
+  StandinScript script;
+  script.dropConnection = true;
+  return script;
+}
+
+StandinScript StandinScript::chunked(std::string body, std::size_t chunkSize) {
+  StandinScript script = text(std::move(body));
+  script.chunkSize = std::max<std::size_t>(chunkSize, 1);
+  return script;
+}
+
+StandinServer::StandinServer(Options options)
+    : options_(std::move(options)),
+      store_(std::make_unique<StandinStore>(options_.data)),
+      server_(std::make_unique<httplib::Server>()) {
+  for (const auto& schema : StandinHandlers::schemas()) store_->executeScript(schema);
+
+  server_->set_keep_alive_timeout(1);
+  server_->set_payload_max_length(64 * 1024 * 1024);
+  server_->Get("/_standin/requests", [this](const httplib::Request&, httplib::Response& response) {
+    ordered_json list = ordered_json::array();
+    for (const auto& request : requests()) list.push_back(request.toJson());
+    response.set_content(list.dump(-1, ' ', false, ordered_json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
+  });
+  // Requests with a body are read raw, so that a multipart body that does not close (the photo
+  // upload's) reaches its handler as it was sent.
+  auto withBody = [this](const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& reader) {
+    std::string body;
+    reader([&](const char* data, std::size_t length) {
+      body.append(data, length);
+      return true;
+    });
+    handle(request, response, body);
+  };
+  auto withoutBody = [this](const httplib::Request& request, httplib::Response& response) {
+    handle(request, response, request.body);
+  };
+  server_->Get(".*", withoutBody);
+  server_->Delete(".*", withoutBody);
+  server_->Post(".*", withBody);
+  server_->Put(".*", withBody);
+  server_->Patch(".*", withBody);
+}
+
+StandinServer::~StandinServer() { stop(); }
+
+bool StandinServer::bind() {
+  port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
+                             : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  if (port_ <= 0) {
+    platform::log::error("stand-in service: cannot listen on {}:{}", options_.host, options_.port);
+    return false;
+  }
+  return true;
+}
+
+bool StandinServer::start() {
+  if (!bind()) return false;
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  return true;
+}
+
+bool StandinServer::run() {
+  if (!bind()) return false;
+  return server_->listen_after_bind();
+}
+
+void StandinServer::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  stopping_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string StandinServer::baseAddress() const { return "http://" + options_.host + ":" + std::to_string(port_); }
+
+std::vector<StandinRequest> StandinServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<StandinRequest> StandinServer::requestsTo(const std::string& path) const {
+  std::vector<StandinRequest> matching;
+  for (auto& request : requests()) {
+    if (request.path == path) matching.push_back(std::move(request));
+  }
+  return matching;
+}
+
+void StandinServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+void StandinServer::script(const std::string& path, StandinScript script, bool always) {
+  std::lock_guard lock(mutex_);
+  scripts_[path].push_back({std::move(script), always});
+}
+
+void StandinServer::clearScripts() {
+  std::lock_guard lock(mutex_);
+  scripts_.clear();
+}
+
+std::optional<StandinScript> StandinServer::takeScript(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto it = scripts_.find(path);
+  if (it == scripts_.end() || it->second.empty()) return std::nullopt;
+  StandinScript script = it->second.front().script;
+  if (!it->second.front().always) it->second.erase(it->second.begin());
+  return script;
+}
+
+void StandinServer::answer(const StandinScript& script, httplib::Response& response) {
+  if (script.delay.count() > 0) {
+    std::unique_lock lock(mutex_);
+    stopping_.wait_for(lock, script.delay, [this] { return stopped_; });
+  }
+  response.status = script.status;
+  if (script.dropConnection) {
+    // Headers go out, then the connection closes before the body.
+    response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink&) { return false; });
+    return;
+  }
+  if (script.chunkSize > 0) {
+    auto body = std::make_shared<std::string>(script.body);
+    std::size_t size = script.chunkSize;
+    response.set_chunked_content_provider(script.contentType, [body, size](std::size_t offset, httplib::DataSink& sink) {
+      if (offset >= body->size()) {
+        sink.done();
+        return true;
+      }
+      std::size_t length = std::min(size, body->size() - offset);
+      return sink.write(body->data() + offset, length);
+    });
+    return;
+  }
+  response.set_content(script.body, script.contentType);
+}
+
+void StandinServer::handle(const httplib::Request& request, httplib::Response& response, const std::string& body) {
+  StandinRequest recorded;
+  recorded.method = request.method;
+  recorded.host = request.get_header_value("Host");
+  recorded.path = request.path;
+  recorded.target = request.target;
+  recorded.query = parseQuery(request.target);
+  for (const auto& [name, value] : request.headers) {
+    // cpp-httplib adds the peer's address among the headers; they were not sent.
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    recorded.headers.emplace_back(name, value);
+  }
+  recorded.body = body;
+  recorded.remotePort = request.remote_port;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(recorded);
+  }
+
+  if (auto script = takeScript(recorded.path)) return answer(*script, response);
+
+  StandinReply reply;
+  if (const auto* entry = StandinHandlers::find(recorded.method, recorded.path)) {
+    StandinContext context{*store_, options_.bank};
+    reply = entry->handler(recorded, context);
+  } else {
+    reply = StandinReply::error("not_found",
+                                "the stand-in service has no endpoint " + recorded.method + " " + recorded.path, 404);
+  }
+  response.status = reply.status;
+  response.set_content(reply.body, reply.contentType);
+}
+
+}  // namespace zorbe::standin

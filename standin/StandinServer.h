@@ -1,0 +1,102 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "standin/StandinRequest.h"
+#include "standin/StandinStore.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace zorbe::standin {
+
+// A scripted answer for a path, in place of its handler.
+struct StandinScript {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::chrono::milliseconds delay{0};  // waited before answering (past a client's time-out)
+  bool dropConnection = false;          // the connection closes after the status line and headers
+  std::size_t chunkSize = 0;            // nonzero: the body goes out chunked, in pieces of this size
+
+  static StandinScript text(std::string body, int status = 200);
+  static StandinScript json(const nlohmann::ordered_json& body, int status = 200);
+  static StandinScript delayed(std::chrono::milliseconds delay);
+  static StandinScript dropped();
+  static StandinScript chunked(std::string body, std::size_t chunkSize);
+};
+
+// The stand-in API, resource and web service: a cpp-httplib server on loopback. Every request is
+// recorded; each path can be scripted; the registered handlers (StandinHandlers) answer the rest,
+// and a path without a handler answers a clear error.
+class StandinServer {
+ public:
+  struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0;                       // 0: an ephemeral port
+    std::filesystem::path bank;         // the demo question bank
+    std::filesystem::path data;         // the store's folder; empty: in memory
+  };
+
+  explicit StandinServer(Options options);
+  ~StandinServer();
+  StandinServer(const StandinServer&) = delete;
+  StandinServer& operator=(const StandinServer&) = delete;
+
+  // Binds and starts serving on a thread of its own; false when the port cannot be bound.
+  bool start();
+  // Serves on the calling thread until stop() (the program).
+  bool run();
+  void stop();
+  int port() const { return port_; }
+  std::string baseAddress() const;
+
+  // The recorded requests, oldest first (the stand-in's own "/_standin/" paths are not recorded).
+  std::vector<StandinRequest> requests() const;
+  std::vector<StandinRequest> requestsTo(const std::string& path) const;
+  void clearRequests();
+
+  // Answers the next call of `path` (or every call, when `always`) with the script.
+  void script(const std::string& path, StandinScript script, bool always = false);
+  void clearScripts();
+
+  StandinStore& store() { return *store_; }
+
+ private:
+  void handle(const httplib::Request& request, httplib::Response& response, const std::string& body);
+  std::optional<StandinScript> takeScript(const std::string& path);
+  void answer(const StandinScript& script, httplib::Response& response);
+  bool bind();
+
+  Options options_;
+  std::unique_ptr<StandinStore> store_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_;
+  bool stopped_ = false;
+  std::vector<StandinRequest> requests_;
+  struct Scripted {
+    StandinScript script;
+    bool always;
+  };
+  std::map<std::string, std::vector<Scripted>> scripts_;
+};
+
+}  // namespace zorbe::standin
