@@ -1,7 +1,6 @@
 #include "app/AppSettings.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
@@ -28,8 +27,8 @@ AppSettings::AppSettings() { loadBundle(); }
 
 const std::vector<std::string>& AppSettings::keys() {
   static const std::vector<std::string> names = {
-      "apiBaseAddress", "testBaseAddress", "resourceHost", "pictureHost",   "webAppsHost",   "webSiteHost",
-      "downloadHost",   "clientId",        "clientSecret", "pushApiKey",    "pushAppNumber", "testUploadToken"};
+      "apiBaseAddress", "testBaseAddress", "resourceHost", "pictureHost", "webAppsHost",   "webSiteHost",
+      "downloadHost",   "clientId",        "clientSecret", "pushApiKey",  "pushAppNumber", "testUploadToken"};
   return names;
 }
 
@@ -96,7 +95,8 @@ void AppSettings::loadBundle() {
   }
   auto file = platform::Sandbox::pathForResource("config/settings", "json");
   if (file.empty()) file = std::filesystem::path(ZORBE_DEFAULT_BUNDLE_DIR) / "config" / "settings.json";
-  if (auto error = loadFile(file)) platform::log::warn("AppSettings: {}; using the built-in defaults", *error);
+  if (auto error = loadFile(file))
+    platform::log::warn("AppSettings: {}; using the built-in defaults", *error);
 }
 
 void AppSettings::useService(const std::string& serviceUrl) {

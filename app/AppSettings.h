@@ -16,11 +16,11 @@ class AppSettings {
  public:
   static AppSettings& shared();
 
-  std::string apiBaseAddress() const { return value("apiBaseAddress"); }    // no trailing "/"
+  std::string apiBaseAddress() const { return value("apiBaseAddress"); }  // no trailing "/"
   std::string testBaseAddress() const { return value("testBaseAddress"); }
-  std::string resourceHost() const { return value("resourceHost"); }        // photo uploads
-  std::string pictureHost() const { return value("pictureHost"); }          // uploaded pictures
-  std::string webAppsHost() const { return value("webAppsHost"); }          // the product's web pages
+  std::string resourceHost() const { return value("resourceHost"); }  // photo uploads
+  std::string pictureHost() const { return value("pictureHost"); }    // uploaded pictures
+  std::string webAppsHost() const { return value("webAppsHost"); }    // the product's web pages
   std::string webSiteHost() const { return value("webSiteHost"); }
   std::string downloadHost() const { return value("downloadHost"); }
   std::string clientId() const { return value("clientId"); }

@@ -18,7 +18,9 @@ ordered_json bindingValue(const ordered_json& binding, const char* key) {
   return platform::text::valueText(binding[key]);
 }
 
-ordered_json textOrMissing(const std::string& value) { return value.empty() ? ordered_json() : ordered_json(value); }
+ordered_json textOrMissing(const std::string& value) {
+  return value.empty() ? ordered_json() : ordered_json(value);
+}
 
 // The fields both bodies share, in the order the service lists them; missing values left out.
 ordered_json commonBody(const std::string& userID, const ordered_json& binding) {
@@ -89,7 +91,8 @@ ServiceOutcome PushChannel::removeBinding(const std::string& userID, const std::
                                .accessToken(accessToken)
                                .runSynchronous();
   if (!outcome.isTransportFailure()) {
-    platform::log::info("退出时取消推送成功：{}", outcome.json.is_discarded() ? "(null)" : outcome.json.dump());
+    platform::log::info("退出时取消推送成功：{}",
+                        outcome.json.is_discarded() ? "(null)" : outcome.json.dump());
   }
   return outcome;
 }

@@ -2,9 +2,8 @@
 
 #include <functional>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/ServiceRequest.h"
 
@@ -32,7 +31,8 @@ class PushChannel {
   // transport error is logged.
   ServiceOutcome removeBinding(const std::string& userID, const std::string& accessToken);
 
-  static nlohmann::ordered_json registrationBody(const std::string& userID, const nlohmann::ordered_json& binding);
+  static nlohmann::ordered_json registrationBody(const std::string& userID,
+                                                 const nlohmann::ordered_json& binding);
   static nlohmann::ordered_json removalBody(const std::string& userID, const nlohmann::ordered_json& binding);
 
   // The application's client id at the API service, as the registration sends it.

@@ -3,71 +3,79 @@
 namespace zorbe::endpoints {
 
 // POST, JSON body, token in the body
-const ServiceEndpoint exam_makequizbyrule_m{"/exam/makequizbyrule_m", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint exam_makequizbyrule{"/exam/makequizbyrule", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint exam_makedaypracticepaperbyerrorquestions_m{"/exam/makedaypracticepaperbyerrorquestions_m", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint exam_answer{"/exam/answer", RequestForm::PostTokenInBody, 180, SuccessTest::None};
-const ServiceEndpoint exam_updatelonganswer{"/exam/updatelonganswer", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint exam_questiongoodbad{"/exam/questiongoodbad", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint exam_errquestionback{"/exam/errquestionback", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint update_getupsimplepapers{"/update/getupsimplepapers", RequestForm::PostTokenInBody, 180, SuccessTest::None};
-const ServiceEndpoint update_paperquestionids{"/update/paperquestionids", RequestForm::PostTokenInBody, 180, SuccessTest::None};
-const ServiceEndpoint update_questions1{"/update/questions1", RequestForm::PostTokenInBody, 180, SuccessTest::None};
-const ServiceEndpoint update_questions1_single{"/update/questions1", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint update_upfinishpaper{"/update/upfinishpaper", RequestForm::PostTokenInBody, 180, SuccessTest::None};
-const ServiceEndpoint msg_send{"/msg/send", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint msg_setread{"/msg/setread", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint file_getresourceinfo{"/file/getresourceinfo", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint file_addresource{"/file/addresource", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint user_addfriend{"/user/addfriend", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint user_confirmfriend{"/user/confirmfriend", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint user_updatestudent{"/user/updatestudent", RequestForm::PostTokenInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_changepassword{"/oauth2/changepassword", RequestForm::PostTokenInBody, 10, SuccessTest::None};
+const ServiceEndpoint exam_makequizbyrule_m{"/exam/makequizbyrule_m", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint exam_makequizbyrule{"/exam/makequizbyrule", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint exam_makedaypracticepaperbyerrorquestions_m{
+    "/exam/makedaypracticepaperbyerrorquestions_m", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint exam_answer{"/exam/answer", RequestForm::PostTokenInBody, 180};
+const ServiceEndpoint exam_updatelonganswer{"/exam/updatelonganswer", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint exam_questiongoodbad{"/exam/questiongoodbad", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint exam_errquestionback{"/exam/errquestionback", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint update_getupsimplepapers{"/update/getupsimplepapers", RequestForm::PostTokenInBody,
+                                               180};
+const ServiceEndpoint update_paperquestionids{"/update/paperquestionids", RequestForm::PostTokenInBody, 180};
+const ServiceEndpoint update_questions1{"/update/questions1", RequestForm::PostTokenInBody, 180};
+const ServiceEndpoint update_questions1_single{"/update/questions1", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint update_upfinishpaper{"/update/upfinishpaper", RequestForm::PostTokenInBody, 180};
+const ServiceEndpoint msg_send{"/msg/send", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint msg_setread{"/msg/setread", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint file_getresourceinfo{"/file/getresourceinfo", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint file_addresource{"/file/addresource", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint user_addfriend{"/user/addfriend", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint user_confirmfriend{"/user/confirmfriend", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint user_updatestudent{"/user/updatestudent", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint oauth2_changepassword{"/oauth2/changepassword", RequestForm::PostTokenInBody, 10};
 
 // POST, JSON body of the caller's fields
-const ServiceEndpoint exam_insertshareresource{"/exam/insertshareresource", RequestForm::PostBody, 10, SuccessTest::None};
+const ServiceEndpoint exam_insertshareresource{"/exam/insertshareresource", RequestForm::PostBody, 10};
 
 // POST, JSON body, token in the query
-const ServiceEndpoint msg_savepushuser{"/msg/savepushuser", RequestForm::PostTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint msg_ExitPushUser{"/msg/ExitPushUser", RequestForm::PostTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_updateuser{"/oauth2/updateuser", RequestForm::PostTokenInQuery, 10, SuccessTest::None};
+const ServiceEndpoint msg_savepushuser{"/msg/savepushuser", RequestForm::PostTokenInQuery, 10};
+const ServiceEndpoint msg_ExitPushUser{"/msg/ExitPushUser", RequestForm::PostTokenInQuery, 10};
+const ServiceEndpoint oauth2_updateuser{"/oauth2/updateuser", RequestForm::PostTokenInQuery, 10};
 
 // POST, JSON body with the client id and client secret, no token
-const ServiceEndpoint oauth2_access_token{"/oauth2/access_token", RequestForm::PostClientInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_checkmobile{"/oauth2/checkmobile", RequestForm::PostClientInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_sendvalidatecode{"/oauth2/sendvalidatecode", RequestForm::PostClientInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_checkcode{"/oauth2/checkcode", RequestForm::PostClientInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_forgetpwd{"/oauth2/forgetpwd", RequestForm::PostClientInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_authuser{"/oauth2/authuser", RequestForm::PostClientInBody, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_authuser_registration{"/oauth2/authuser", RequestForm::PostClientInBody, 20, SuccessTest::None};
+const ServiceEndpoint oauth2_access_token{"/oauth2/access_token", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_checkmobile{"/oauth2/checkmobile", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_sendvalidatecode{"/oauth2/sendvalidatecode", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_checkcode{"/oauth2/checkcode", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_forgetpwd{"/oauth2/forgetpwd", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_authuser{"/oauth2/authuser", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_authuser_registration{"/oauth2/authuser", RequestForm::PostClientInBody, 20};
 
 // GET, token in the query
-const ServiceEndpoint exam_recovercompletepaper_2{"/exam/recovercompletepaper_2", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint exam_subjecterrlist{"/exam/subjecterrlist", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint plan_getcheckquestions{"/plan/getcheckquestions", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint msg_getall{"/msg/getall", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint question_GetMissionList{"/question/GetMissionList", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint question_outlinepr_m{"/question/outlinepr_m", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getnearlydaysranking{"/report/getnearlydaysranking", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getpaperpr{"/report/getpaperpr", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getpaperoutlinepr{"/report/getpaperoutlinepr", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_gettopicranking{"/report/gettopicranking", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getusersdoquestionrank{"/report/getusersdoquestionrank", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getuserdoquestioncountgapinfo{"/report/getuserdoquestioncountgapinfo", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getusersubjectgoodandbadoutlineprs{"/report/getusersubjectgoodandbadoutlineprs", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_mysubjectgrouppr{"/report/mysubjectgrouppr", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint report_getuserdoquestioninfo{"/report/getuserdoquestioninfo", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint user_getinfo{"/user/getinfo", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint user_getmyinvite{"/user/getmyinvite", RequestForm::GetTokenInQuery, 150, SuccessTest::None};
-const ServiceEndpoint user_getfriends{"/user/getfriends", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint user_searchusers{"/user/searchusers", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
-const ServiceEndpoint user_delete{"/user/delete", RequestForm::GetTokenInQuery, 10, SuccessTest::None};
+const ServiceEndpoint exam_recovercompletepaper_2{"/exam/recovercompletepaper_2",
+                                                  RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint exam_subjecterrlist{"/exam/subjecterrlist", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint plan_getcheckquestions{"/plan/getcheckquestions", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint msg_getall{"/msg/getall", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint question_GetMissionList{"/question/GetMissionList", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint question_outlinepr_m{"/question/outlinepr_m", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getnearlydaysranking{"/report/getnearlydaysranking",
+                                                  RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getpaperpr{"/report/getpaperpr", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getpaperoutlinepr{"/report/getpaperoutlinepr", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_gettopicranking{"/report/gettopicranking", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getusersdoquestionrank{"/report/getusersdoquestionrank",
+                                                    RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getuserdoquestioncountgapinfo{"/report/getuserdoquestioncountgapinfo",
+                                                           RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getusersubjectgoodandbadoutlineprs{"/report/getusersubjectgoodandbadoutlineprs",
+                                                                RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_mysubjectgrouppr{"/report/mysubjectgrouppr", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getuserdoquestioninfo{"/report/getuserdoquestioninfo",
+                                                   RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint user_getinfo{"/user/getinfo", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint user_getmyinvite{"/user/getmyinvite", RequestForm::GetTokenInQuery, 150};
+const ServiceEndpoint user_getfriends{"/user/getfriends", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint user_searchusers{"/user/searchusers", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint user_delete{"/user/delete", RequestForm::GetTokenInQuery, 10};
 
 // GET with the two JSON headers and no body, token in the query
-const ServiceEndpoint user_bindmyvisitid{"/user/bindmyvisitid", RequestForm::GetTokenInQueryWithHeaders, 10, SuccessTest::None};
+const ServiceEndpoint user_bindmyvisitid{"/user/bindmyvisitid", RequestForm::GetTokenInQueryWithHeaders, 10};
 
 // GET, client id and client secret in the query
-const ServiceEndpoint oauth2_authtmpuser{"/oauth2/authtmpuser", RequestForm::GetClientInQuery, 10, SuccessTest::None};
-const ServiceEndpoint oauth2_authtmpuser_screen{"/oauth2/authtmpuser", RequestForm::GetClientInQuery, 100, SuccessTest::None};
+const ServiceEndpoint oauth2_authtmpuser{"/oauth2/authtmpuser", RequestForm::GetClientInQuery, 10};
+const ServiceEndpoint oauth2_authtmpuser_screen{"/oauth2/authtmpuser", RequestForm::GetClientInQuery, 100};
 
 }  // namespace zorbe::endpoints

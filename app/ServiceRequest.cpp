@@ -97,7 +97,8 @@ std::string ServiceRequest::url() const {
       break;
   }
   query.insert(query.end(), query_.begin(), query_.end());
-  std::string address = Url::appendingPathSegments(AppSettings::shared().apiBaseAddress() + endpoint_.path, ids_);
+  std::string address =
+      Url::appendingPathSegments(AppSettings::shared().apiBaseAddress() + endpoint_.path, ids_);
   return Url::appendingQuery(std::move(address), query);
 }
 
@@ -130,7 +131,8 @@ std::shared_ptr<HttpRequest> ServiceRequest::startAsynchronous(
   return request;
 }
 
-ServiceOutcome ServiceRequest::outcomeOf(const ServiceEndpoint& endpoint, std::shared_ptr<HttpRequest> request) {
+ServiceOutcome ServiceRequest::outcomeOf(const ServiceEndpoint& endpoint,
+                                         std::shared_ptr<HttpRequest> request) {
   ServiceOutcome outcome;
   outcome.request = std::move(request);
   if (auto error = outcome.request->error()) {
@@ -143,7 +145,8 @@ ServiceOutcome ServiceRequest::outcomeOf(const ServiceEndpoint& endpoint, std::s
   return outcome;
 }
 
-bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& reply, const ordered_json& json) {
+bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& reply,
+                            const ordered_json& json) {
   auto member = [&](const char* key) -> ordered_json {
     return json.is_object() && json.contains(key) ? json[key] : ordered_json();
   };

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/net/HttpRequest.h"
 
@@ -37,12 +36,22 @@ enum class SuccessTest {
 
 // One endpoint of the API service, as data: the requests are built from it by ServiceRequest.
 struct ServiceEndpoint {
+  ServiceEndpoint(std::string path, RequestForm form, double timeOutSeconds = 10,
+                  SuccessTest test = SuccessTest::None, std::string expectedMsg = {},
+                  std::string tokenParameter = "accessToken")
+      : path(std::move(path)),
+        form(form),
+        timeOutSeconds(timeOutSeconds),
+        test(test),
+        expectedMsg(std::move(expectedMsg)),
+        tokenParameter(std::move(tokenParameter)) {}
+
   std::string path;  // begins with "/"
-  RequestForm form = RequestForm::PostTokenInBody;
-  double timeOutSeconds = 10;
-  SuccessTest test = SuccessTest::None;
-  std::string expectedMsg;                     // for SuccessTest::MsgIs
-  std::string tokenParameter = "accessToken";  // the query parameter's spelling
+  RequestForm form;
+  double timeOutSeconds;
+  SuccessTest test;
+  std::string expectedMsg;     // for SuccessTest::MsgIs
+  std::string tokenParameter;  // the query parameter's spelling ("accesstoken" for two screens)
 };
 
 // The outcome of one call.
@@ -82,12 +91,14 @@ class ServiceRequest {
   // Runs the request on the calling thread (background work) and judges it.
   ServiceOutcome runSynchronous() const;
   // Starts the request; the delegate's callbacks arrive on the main run loop with this tag.
-  std::shared_ptr<platform::HttpRequest> startAsynchronous(int tag,
-                                                           std::weak_ptr<platform::HttpRequestDelegate> delegate) const;
+  std::shared_ptr<platform::HttpRequest> startAsynchronous(
+      int tag, std::weak_ptr<platform::HttpRequestDelegate> delegate) const;
 
   // Judges a request that has ended (the delegate's callbacks use it).
-  static ServiceOutcome outcomeOf(const ServiceEndpoint& endpoint, std::shared_ptr<platform::HttpRequest> request);
-  static bool passes(const ServiceEndpoint& endpoint, const std::string& reply, const nlohmann::ordered_json& json);
+  static ServiceOutcome outcomeOf(const ServiceEndpoint& endpoint,
+                                  std::shared_ptr<platform::HttpRequest> request);
+  static bool passes(const ServiceEndpoint& endpoint, const std::string& reply,
+                     const nlohmann::ordered_json& json);
   // "The reply contains error": a JSON object with a top-level "error" member, or a text that is
   // not JSON and contains "error". A JSON array, or an object without "error", does not, whatever
   // its values say.

@@ -4,9 +4,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/foundation/OperationQueue.h"
 
@@ -48,10 +47,10 @@ class Single {
   std::string documentsDirectory() const;
   void setDocumentsDirectory(std::string path);
 
-  std::shared_ptr<platform::OperationQueue> downLoadPaperQueue() const;       // at most 5 at once
-  std::shared_ptr<platform::OperationQueue> getPictureQueue() const;          // at most 10
+  std::shared_ptr<platform::OperationQueue> downLoadPaperQueue() const;                 // at most 5 at once
+  std::shared_ptr<platform::OperationQueue> getPictureQueue() const;                    // at most 10
   std::shared_ptr<platform::OperationQueue> uploadQuestionUserAttributesQueue() const;  // 1
-  std::shared_ptr<platform::OperationQueue> uploadBeizhuQueue() const;        // at most 5
+  std::shared_ptr<platform::OperationQueue> uploadBeizhuQueue() const;                  // at most 5
   // Creates the four operation queues (start-up).
   void createQueues();
 

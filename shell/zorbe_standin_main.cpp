@@ -13,8 +13,9 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: zorbe-standin [--port N] [--port-file FILE] [--bank DIR] [--data DIR] [--host ADDRESS]\n",
-             stderr);
+  std::fputs(
+      "usage: zorbe-standin [--port N] [--port-file FILE] [--bank DIR] [--data DIR] [--host ADDRESS]\n",
+      stderr);
   return 2;
 }
 

@@ -16,7 +16,8 @@ std::string parameter(std::string_view header, std::string_view key) {
     if (!starts) continue;
     if (at < header.size() && header[at] == '"') {
       auto close = header.find('"', at + 1);
-      return std::string(header.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
+      return std::string(
+          header.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
     }
     auto end = header.find(';', at);
     return std::string(header.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
@@ -27,7 +28,8 @@ std::string parameter(std::string_view header, std::string_view key) {
 }  // namespace
 
 std::optional<std::string> Multipart::boundaryOf(std::string_view contentType) {
-  if (contentType.size() < 19 || strncasecmp(contentType.data(), "multipart/form-data", 19) != 0) return std::nullopt;
+  if (contentType.size() < 19 || strncasecmp(contentType.data(), "multipart/form-data", 19) != 0)
+    return std::nullopt;
   std::string boundary = parameter(contentType, "boundary");
   if (boundary.empty()) return std::nullopt;
   return boundary;
@@ -50,8 +52,8 @@ std::optional<std::vector<MultipartPart>> Multipart::parse(std::string_view body
     std::size_t lineStart = 0;
     while (lineStart <= headers.size()) {
       auto lineEnd = headers.find("\r\n", lineStart);
-      std::string_view line = headers.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos
-                                                                                         : lineEnd - lineStart);
+      std::string_view line = headers.substr(
+          lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
       auto colon = line.find(':');
       if (colon != std::string_view::npos) {
         std::string_view name = line.substr(0, colon);

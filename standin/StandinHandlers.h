@@ -53,13 +53,13 @@ struct StandinRegistration {
 
 // ZORBE_STANDIN_HANDLER("POST", "/msg/send") { ... return StandinReply::json(...); }
 // The body sees `request` (const StandinRequest&) and `context` (StandinContext&).
-#define ZORBE_STANDIN_HANDLER(method, path)                                                                    \
-  static ::zorbe::standin::StandinReply ZORBE_STANDIN_CONCAT(standinHandler_, __LINE__)(                       \
-      const ::zorbe::standin::StandinRequest& request, ::zorbe::standin::StandinContext& context);             \
-  static const ::zorbe::standin::StandinRegistration ZORBE_STANDIN_CONCAT(standinRegistration_, __LINE__)(     \
-      method, path, &ZORBE_STANDIN_CONCAT(standinHandler_, __LINE__));                                         \
-  static ::zorbe::standin::StandinReply ZORBE_STANDIN_CONCAT(standinHandler_, __LINE__)(                       \
-      [[maybe_unused]] const ::zorbe::standin::StandinRequest& request,                                        \
+#define ZORBE_STANDIN_HANDLER(method, path)                                                                \
+  static ::zorbe::standin::StandinReply ZORBE_STANDIN_CONCAT(standinHandler_, __LINE__)(                   \
+      const ::zorbe::standin::StandinRequest& request, ::zorbe::standin::StandinContext& context);         \
+  static const ::zorbe::standin::StandinRegistration ZORBE_STANDIN_CONCAT(standinRegistration_, __LINE__)( \
+      method, path, &ZORBE_STANDIN_CONCAT(standinHandler_, __LINE__));                                     \
+  static ::zorbe::standin::StandinReply ZORBE_STANDIN_CONCAT(standinHandler_, __LINE__)(                   \
+      [[maybe_unused]] const ::zorbe::standin::StandinRequest& request,                                    \
       [[maybe_unused]] ::zorbe::standin::StandinContext& context)
 
 // ZORBE_STANDIN_SCHEMA("CREATE TABLE IF NOT EXISTS ...;")

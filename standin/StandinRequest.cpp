@@ -29,7 +29,8 @@ std::string StandinRequest::accessToken() const {
   auto parsed = json();
   if (parsed.is_object()) {
     for (const char* spelling : {"accessToken", "accesstoken"}) {
-      if (parsed.contains(spelling) && parsed[spelling].is_string()) return parsed[spelling].get<std::string>();
+      if (parsed.contains(spelling) && parsed[spelling].is_string())
+        return parsed[spelling].get<std::string>();
     }
   }
   return {};
@@ -40,7 +41,7 @@ ordered_json StandinRequest::toJson() const {
   for (const auto& [key, value] : query) queryJson.push_back({key, value});
   ordered_json headersJson = ordered_json::array();
   for (const auto& [key, value] : headers) headersJson.push_back({key, value});
-  return {{"method", method}, {"host", host},           {"path", path}, {"target", target},
+  return {{"method", method},   {"host", host},           {"path", path}, {"target", target},
           {"query", queryJson}, {"headers", headersJson}, {"body", body}};
 }
 

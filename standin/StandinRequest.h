@@ -1,21 +1,20 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zorbe::standin {
 
 // One request as the stand-in service received it.
 struct StandinRequest {
   std::string method;
-  std::string host;    // the "Host" header
-  std::string path;    // decoded
-  std::string target;  // path and query as sent
+  std::string host;                                          // the "Host" header
+  std::string path;                                          // decoded
+  std::string target;                                        // path and query as sent
   std::vector<std::pair<std::string, std::string>> query;    // decoded, in order
   std::vector<std::pair<std::string, std::string>> headers;  // by name
   std::string body;                                          // raw bytes

@@ -119,6 +119,8 @@ bool StandinServer::bind() {
 bool StandinServer::start() {
   if (!bind()) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() only reaches a server that has begun to listen.
+  while (!server_->is_running()) std::this_thread::yield();
   return true;
 }
 
@@ -137,7 +139,9 @@ void StandinServer::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::string StandinServer::baseAddress() const { return "http://" + options_.host + ":" + std::to_string(port_); }
+std::string StandinServer::baseAddress() const {
+  return "http://" + options_.host + ":" + std::to_string(port_);
+}
 
 std::vector<StandinRequest> StandinServer::requests() const {
   std::lock_guard lock(mutex_);
@@ -184,26 +188,29 @@ void StandinServer::answer(const StandinScript& script, httplib::Response& respo
   response.status = script.status;
   if (script.dropConnection) {
     // Headers go out, then the connection closes before the body.
-    response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink&) { return false; });
+    response.set_chunked_content_provider("text/plain",
+                                          [](std::size_t, httplib::DataSink&) { return false; });
     return;
   }
   if (script.chunkSize > 0) {
     auto body = std::make_shared<std::string>(script.body);
     std::size_t size = script.chunkSize;
-    response.set_chunked_content_provider(script.contentType, [body, size](std::size_t offset, httplib::DataSink& sink) {
-      if (offset >= body->size()) {
-        sink.done();
-        return true;
-      }
-      std::size_t length = std::min(size, body->size() - offset);
-      return sink.write(body->data() + offset, length);
-    });
+    response.set_chunked_content_provider(script.contentType,
+                                          [body, size](std::size_t offset, httplib::DataSink& sink) {
+                                            if (offset >= body->size()) {
+                                              sink.done();
+                                              return true;
+                                            }
+                                            std::size_t length = std::min(size, body->size() - offset);
+                                            return sink.write(body->data() + offset, length);
+                                          });
     return;
   }
   response.set_content(script.body, script.contentType);
 }
 
-void StandinServer::handle(const httplib::Request& request, httplib::Response& response, const std::string& body) {
+void StandinServer::handle(const httplib::Request& request, httplib::Response& response,
+                           const std::string& body) {
   StandinRequest recorded;
   recorded.method = request.method;
   recorded.host = request.get_header_value("Host");
@@ -212,7 +219,8 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   recorded.query = parseQuery(request.target);
   for (const auto& [name, value] : request.headers) {
     // cpp-httplib adds the peer's address among the headers; they were not sent.
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+      continue;
     recorded.headers.emplace_back(name, value);
   }
   recorded.body = body;
@@ -229,8 +237,8 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
     StandinContext context{*store_, options_.bank};
     reply = entry->handler(recorded, context);
   } else {
-    reply = StandinReply::error("not_found",
-                                "the stand-in service has no endpoint " + recorded.method + " " + recorded.path, 404);
+    reply = StandinReply::error(
+        "not_found", "the stand-in service has no endpoint " + recorded.method + " " + recorded.path, 404);
   }
   response.status = reply.status;
   response.set_content(reply.body, reply.contentType);

@@ -6,12 +6,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "standin/StandinRequest.h"
 #include "standin/StandinStore.h"
@@ -30,8 +29,8 @@ struct StandinScript {
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
   std::chrono::milliseconds delay{0};  // waited before answering (past a client's time-out)
-  bool dropConnection = false;          // the connection closes after the status line and headers
-  std::size_t chunkSize = 0;            // nonzero: the body goes out chunked, in pieces of this size
+  bool dropConnection = false;         // the connection closes after the status line and headers
+  std::size_t chunkSize = 0;           // nonzero: the body goes out chunked, in pieces of this size
 
   static StandinScript text(std::string body, int status = 200);
   static StandinScript json(const nlohmann::ordered_json& body, int status = 200);
@@ -47,9 +46,9 @@ class StandinServer {
  public:
   struct Options {
     std::string host = "127.0.0.1";
-    int port = 0;                       // 0: an ephemeral port
-    std::filesystem::path bank;         // the demo question bank
-    std::filesystem::path data;         // the store's folder; empty: in memory
+    int port = 0;                // 0: an ephemeral port
+    std::filesystem::path bank;  // the demo question bank
+    std::filesystem::path data;  // the store's folder; empty: in memory
   };
 
   explicit StandinServer(Options options);

@@ -37,7 +37,8 @@ std::vector<StandinStore::Row> StandinStore::run(const std::string& sql, const s
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     if (values[i]) {
-      sqlite3_bind_text(statement, index, values[i]->data(), static_cast<int>(values[i]->size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(statement, index, values[i]->data(), static_cast<int>(values[i]->size()),
+                        SQLITE_TRANSIENT);
     } else {
       sqlite3_bind_null(statement, index);
     }

@@ -35,7 +35,8 @@ class StandinStore {
   std::optional<int> update(const std::string& sql, const std::vector<Value>& values = {});
 
  private:
-  std::vector<Row> run(const std::string& sql, const std::vector<Value>& values, bool& ok, int* changes = nullptr);
+  std::vector<Row> run(const std::string& sql, const std::vector<Value>& values, bool& ok,
+                       int* changes = nullptr);
 
   mutable std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;

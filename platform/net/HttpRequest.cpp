@@ -154,7 +154,8 @@ struct HttpTransfer {
       // A new response (after a redirect or an interim reply): start its headers afresh.
       request.responseHeaders_.clear();
       auto space = line.find(' ');
-      request.statusCode_ = space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1)).c_str());
+      request.statusCode_ =
+          space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1)).c_str());
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
       request.responseHeaders_[trimmed(line.substr(0, colon))] = trimmed(line.substr(colon + 1));
     }
@@ -300,13 +301,13 @@ void HttpRequest::startAsynchronous() {
   if (started_.exchange(true)) return;
   std::thread([self = shared_from_this()] {
     self->perform();
-    self->finished_.store(true);
     self->deliver();
   }).detach();
 }
 
 void HttpRequest::deliver() {
   dispatchMain([self = shared_from_this()] {
+    self->finished_.store(true);
     auto delegate = self->delegate().lock();
     if (!delegate) return;
     if (self->error()) {
@@ -344,7 +345,6 @@ void HttpRequest::perform() {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeOutMs);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "zorbe/1.0");
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::onData);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
@@ -407,11 +407,11 @@ void HttpRequest::perform() {
       break;
     }
     auto idle = std::chrono::steady_clock::now() - transfer.lastActivity;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeOut - idle).count();
-    if (left <= 0) {
+    if (idle >= timeOut) {
       result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(timeOut - idle).count();
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr);
   }
 

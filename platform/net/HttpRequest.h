@@ -101,6 +101,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   void startAsynchronous();
   void cancel();
   bool isCancelled() const { return cancelled_.load(); }
+  // A blocking request has finished when startSynchronous returns; an asynchronous one when its
+  // outcome is delivered on the main run loop (whether or not a delegate is still there).
   bool isFinished() const { return finished_.load(); }
 
   // --- outcome (read after the request has ended) ---

@@ -6,9 +6,7 @@ namespace zorbe::platform {
 
 namespace {
 
-bool isUnreserved(unsigned char c) {
-  return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
-}
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~'; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -35,7 +35,8 @@ ZORBE_STANDIN_HANDLER("POST", "/msg/savepushuser") {
   context.store.execute("DELETE FROM push_users WHERE baidu_user_id IS ? AND channel_id IS ?",
                         {field(body, "BaiduUserID"), field(body, "ChannelID")});
   context.store.execute(
-      "INSERT INTO push_users (user_id, baidu_user_id, channel_id, app_id, device_type, baidu_app_id, product_id)"
+      "INSERT INTO push_users (user_id, baidu_user_id, channel_id, app_id, device_type, baidu_app_id, "
+      "product_id)"
       " VALUES (?, ?, ?, ?, ?, ?, ?)",
       {field(body, "UserID"), field(body, "BaiduUserID"), field(body, "ChannelID"), field(body, "AppID"),
        field(body, "DeviceType"), field(body, "BaiduAppID"), field(body, "ProductID")});
@@ -45,9 +46,9 @@ ZORBE_STANDIN_HANDLER("POST", "/msg/savepushuser") {
 ZORBE_STANDIN_HANDLER("POST", "/msg/ExitPushUser") {
   ordered_json body = request.json();
   if (auto refused = refusal(request, body)) return *refused;
-  auto removed = context.store.update(
-      "DELETE FROM push_users WHERE user_id = ? AND (? IS NULL OR channel_id = ?)",
-      {field(body, "UserID"), field(body, "ChannelID"), field(body, "ChannelID")});
+  auto removed =
+      context.store.update("DELETE FROM push_users WHERE user_id = ? AND (? IS NULL OR channel_id = ?)",
+                           {field(body, "UserID"), field(body, "ChannelID"), field(body, "ChannelID")});
   return StandinReply::json({{"result", 1}, {"msg", "ok"}, {"removed", removed.value_or(0)}});
 }
 

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/Reachability.h"
+#include "tests/support/Gate.h"
+#include "tests/support/ManualTime.h"
+#include "tests/support/StandinFixture.h"
+
+namespace zorbe::platform {
+namespace {
+
+using standin::StandinScript;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Counts the callbacks it receives; `destroyed` tells when it has gone.
+class RecordingDelegate : public HttpRequestDelegate {
+ public:
+  explicit RecordingDelegate(std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0))
+      : calls_(std::move(calls)) {}
+  void requestFinished(const std::shared_ptr<HttpRequest>& request) override {
+    ++*calls_;
+    finished.push_back(request);
+  }
+  void requestFailed(const std::shared_ptr<HttpRequest>& request) override {
+    ++*calls_;
+    failed.push_back(request);
+  }
+  void requestDidReceiveData(const std::shared_ptr<HttpRequest>& request, std::string_view chunk) override {
+    chunks.emplace_back(chunk);
+    contentLengths.push_back(request->responseHeader("Content-Length"));
+  }
+
+  std::vector<std::shared_ptr<HttpRequest>> finished, failed;
+  std::vector<std::string> chunks, contentLengths;
+
+ private:
+  std::shared_ptr<std::atomic<int>> calls_;
+};
+
+class HttpRequestTest : public ::testing::Test {
+ protected:
+  std::string apiUrl(const std::string& path) { return "http://api.zorbe.test" + path; }
+  bool runUntilFinished(const std::shared_ptr<HttpRequest>& request) {
+    return RunLoop::main().runUntil([&] { return request->isFinished(); });
+  }
+
+  test::ManualTime time;
+  test::StandinFixture standin;
+};
+
+TEST_F(HttpRequestTest, PlainGetSendsNoHeadersOfItsOwnAndReadsTheReply) {
+  standin.script("/hello", StandinScript::json({{"result", 1}}, 201));
+  auto request = HttpRequest::requestWithURL(apiUrl("/hello?a=1"));
+  request->startSynchronous();
+
+  EXPECT_FALSE(request->error());
+  EXPECT_EQ(request->responseStatusCode(), 201);
+  EXPECT_EQ(request->responseString(), R"({"result":1})");
+  EXPECT_EQ(request->responseHeader("content-type"), "application/json; charset=utf-8");
+  auto recorded = standin.requestsTo("/hello");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].method, "GET");
+  EXPECT_EQ(recorded[0].host, "api.zorbe.test");
+  EXPECT_EQ(recorded[0].param("a"), "1");
+  EXPECT_FALSE(recorded[0].header("Content-Type"));
+  EXPECT_FALSE(recorded[0].header("USER_AGENT"));
+  EXPECT_TRUE(recorded[0].body.empty());
+}
+
+TEST_F(HttpRequestTest, BodyAndHeadersGoOutExactlyAndABodyMakesAGetAPost) {
+  auto request = HttpRequest::requestWithURL(apiUrl("/echo"));
+  request->addRequestHeader("Content-type", "application/json");
+  request->addRequestHeader("USER_AGENT", "User-Agent");
+  std::string body = R"({"名字":"值"})" + std::string(3000, 'x');  // past curl's "Expect" threshold
+  request->appendPostData(body);
+  request->startSynchronous();
+
+  auto recorded = standin.requestsTo("/echo");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].method, "POST");
+  EXPECT_EQ(recorded[0].body, body);
+  EXPECT_EQ(recorded[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(recorded[0].header("USER_AGENT"), "User-Agent");
+  EXPECT_FALSE(recorded[0].header("Expect"));
+  // The stand-in answers an unknown path with a clear error.
+  EXPECT_EQ(request->responseStatusCode(), 404);
+  EXPECT_NE(request->responseString().find("\"error\""), std::string::npos);
+}
+
+TEST_F(HttpRequestTest, TransportFailuresCarryTheirCodes) {
+  struct Case {
+    const char* name;
+    StandinScript script;
+    int code;
+  };
+  const Case cases[] = {
+      {"time-out", StandinScript::delayed(test::StandinFixture::pastTimeOut()),
+       HttpRequest::RequestTimedOutErrorType},
+      {"dropped", StandinScript::dropped(), HttpRequest::ConnectionFailureErrorType},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin.script("/fail", c.script);
+    auto request = HttpRequest::requestWithURL(apiUrl("/fail"));
+    auto start = steady_clock::now();
+    request->startSynchronous();
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code, c.code);
+    if (c.code == HttpRequest::RequestTimedOutErrorType) {
+      auto scaled = milliseconds(static_cast<int>(10 * 1000 * test::StandinFixture::kTimeOutScale));
+      EXPECT_GE(steady_clock::now() - start, scaled);
+      EXPECT_LT(steady_clock::now() - start, test::StandinFixture::pastTimeOut());
+    }
+  }
+}
+
+TEST_F(HttpRequestTest, ARefusedConnectionIsCodeOne) {
+  int closedPort;
+  {
+    standin::StandinServer other({});
+    ASSERT_TRUE(other.start());
+    closedPort = other.port();
+  }
+  HttpRequest::mapHost("closed.zorbe.test", "127.0.0.1:" + std::to_string(closedPort));
+  auto request = HttpRequest::requestWithURL("http://closed.zorbe.test/x");
+  request->startSynchronous();
+  ASSERT_TRUE(request->error());
+  EXPECT_EQ(request->error()->code, HttpRequest::ConnectionFailureErrorType);
+}
+
+TEST_F(HttpRequestTest, NetworkSwitchedOffFailsWithCodeOneWithoutSending) {
+  Reachability::setForcedOff(true);
+  auto request = HttpRequest::requestWithURL(apiUrl("/off"));
+  request->startSynchronous();
+  Reachability::setForcedOff(false);
+  ASSERT_TRUE(request->error());
+  EXPECT_EQ(request->error()->code, HttpRequest::ConnectionFailureErrorType);
+  EXPECT_TRUE(standin.requestsTo("/off").empty());
+}
+
+TEST_F(HttpRequestTest, CancelFromAnotherThreadEndsABlockingRequestWithCodeFour) {
+  standin.script("/slow", StandinScript::delayed(std::chrono::seconds(5)));
+  auto request = HttpRequest::requestWithURL(apiUrl("/slow"));
+  request->setTimeOutSeconds(1000);
+  std::thread canceller([&] {
+    // Cancel once the stand-in has the request in hand.
+    while (standin.requestsTo("/slow").empty()) std::this_thread::yield();
+    request->cancel();
+  });
+  auto start = steady_clock::now();
+  request->startSynchronous();
+  canceller.join();
+  ASSERT_TRUE(request->error());
+  EXPECT_EQ(request->error()->code, HttpRequest::RequestCancelledErrorType);
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+TEST_F(HttpRequestTest, TwoDelegatesWithTheSameTagReceiveOnlyTheirOwnCallbacks) {
+  standin.script("/one", StandinScript::text("first"));
+  standin.script("/two", StandinScript::text("second", 500));
+  auto first = std::make_shared<RecordingDelegate>();
+  auto second = std::make_shared<RecordingDelegate>();
+  auto a = HttpRequest::requestWithURL(apiUrl("/one"));
+  auto b = HttpRequest::requestWithURL(apiUrl("/two"));
+  a->setTag(1);
+  b->setTag(1);
+  a->setDelegate(first);
+  b->setDelegate(second);
+  a->startAsynchronous();
+  b->startAsynchronous();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return a->isFinished() && b->isFinished(); }));
+
+  ASSERT_EQ(first->finished.size(), 1u);
+  EXPECT_EQ(first->finished[0], a);
+  EXPECT_EQ(first->finished[0]->responseString(), "first");
+  ASSERT_EQ(second->finished.size(), 1u);
+  EXPECT_EQ(second->finished[0], b);
+  EXPECT_EQ(second->finished[0]->responseStatusCode(), 500);
+  EXPECT_TRUE(first->failed.empty());
+  EXPECT_TRUE(second->failed.empty());
+}
+
+TEST_F(HttpRequestTest, ADelegateReleasedBeforeTheReplyIsNeverCalled) {
+  standin.script("/late", StandinScript::delayed(milliseconds(50)));
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  auto delegate = std::make_shared<RecordingDelegate>(calls);
+  auto request = HttpRequest::requestWithURL(apiUrl("/late"));
+  request->setDelegate(delegate);
+  request->startAsynchronous();
+  delegate.reset();
+  ASSERT_TRUE(runUntilFinished(request));
+  EXPECT_EQ(*calls, 0);
+  EXPECT_FALSE(request->error());
+}
+
+TEST_F(HttpRequestTest, AsynchronousFailuresAndCancellationReachTheFailedCallback) {
+  standin.script("/gone", StandinScript::dropped());
+  standin.script("/wait", StandinScript::delayed(std::chrono::seconds(5)));
+  auto delegate = std::make_shared<RecordingDelegate>();
+  auto dropped = HttpRequest::requestWithURL(apiUrl("/gone"));
+  auto cancelled = HttpRequest::requestWithURL(apiUrl("/wait"));
+  for (auto& r : {dropped, cancelled}) {
+    r->setDelegate(delegate);
+    r->startAsynchronous();
+  }
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !standin.requestsTo("/wait").empty(); }));
+  cancelled->cancel();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return dropped->isFinished() && cancelled->isFinished(); }));
+  ASSERT_EQ(delegate->failed.size(), 2u);
+  EXPECT_EQ(dropped->error()->code, HttpRequest::ConnectionFailureErrorType);
+  EXPECT_EQ(cancelled->error()->code, HttpRequest::RequestCancelledErrorType);
+}
+
+TEST_F(HttpRequestTest, EachChunkReachesTheDelegateWithTheContentLength) {
+  std::string body(200000, 'q');
+  standin.script("/big", StandinScript::text(body));
+  standin.script("/chunked", StandinScript::chunked("abcdefghij", 3));
+  auto delegate = std::make_shared<RecordingDelegate>();
+  auto big = HttpRequest::requestWithURL(apiUrl("/big"));
+  big->setDelegate(delegate);
+  big->startAsynchronous();
+  ASSERT_TRUE(runUntilFinished(big));
+  std::string joined;
+  for (const auto& chunk : delegate->chunks) joined += chunk;
+  EXPECT_EQ(joined, body);
+  EXPECT_EQ(big->responseData(), body);
+  EXPECT_GT(delegate->chunks.size(), 1u);
+  for (const auto& length : delegate->contentLengths) EXPECT_EQ(length, "200000");
+
+  auto chunked = HttpRequest::requestWithURL(apiUrl("/chunked"));
+  chunked->startSynchronous();
+  EXPECT_FALSE(chunked->error());
+  EXPECT_EQ(chunked->responseString(), "abcdefghij");
+  EXPECT_EQ(chunked->responseHeader("Transfer-Encoding"), "chunked");
+}
+
+TEST_F(HttpRequestTest, ConnectionsAreReusedUnlessARequestTurnsItOff) {
+  auto portOf = [&](bool persistent) {
+    auto request = HttpRequest::requestWithURL(apiUrl("/reuse"));
+    request->setShouldAttemptPersistentConnection(persistent);
+    request->startSynchronous();
+    return standin.requestsTo("/reuse").back().remotePort;
+  };
+  int first = portOf(true);
+  EXPECT_EQ(portOf(true), first);
+  int fresh = portOf(false);
+  EXPECT_NE(fresh, first);
+  EXPECT_NE(portOf(true), fresh);  // a connection that was not to be kept is not reused
+}
+
+TEST_F(HttpRequestTest, ApplicationSlotsHoldWhatTheyAreGiven) {
+  auto request = HttpRequest::requestWithURL(apiUrl("/x"));
+  request->setRequestPaper(std::make_shared<std::string>("paper"));
+  request->setFileCode("code");
+  EXPECT_EQ(*std::any_cast<std::shared_ptr<std::string>>(request->requestPaper()), "paper");
+  EXPECT_EQ(request->fileCode(), "code");
+  EXPECT_FALSE(request->argObj().has_value());
+  EXPECT_FALSE(request->msg().has_value());
+}
+
+}  // namespace
+}  // namespace zorbe::platform

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/HttpRequest.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/Url.h"
+
+namespace zorbe::platform {
+namespace {
+
+TEST(UrlTest, EncodingKeepsIdsAndTokensAndMakesEverythingElseOneValue) {
+  struct Case {
+    std::string plain, encoded;
+  };
+  const Case cases[] = {
+      {"12345", "12345"},
+      {"a1B2-c3_d4.e~f", "a1B2-c3_d4.e~f"},
+      {"2014-05-01 10:00:00", "2014-05-01%2010%3A00%3A00"},
+      {"x&accessToken=evil", "x%26accessToken%3Devil"},
+      {"a/b?c#d", "a%2Fb%3Fc%23d"},
+      {"+%", "%2B%25"},
+      {"数学", "%E6%95%B0%E5%AD%A6"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Url::encode(c.plain), c.encoded) << c.plain;
+    EXPECT_EQ(Url::decode(c.encoded), c.plain) << c.encoded;
+  }
+  EXPECT_EQ(Url::decode("100%"), "100%");
+  EXPECT_EQ(Url::decode("%zz"), "%zz");
+}
+
+TEST(UrlTest, QueriesAndPathSegmentsAreBuiltFromEncodedParts) {
+  EXPECT_EQ(Url::appendingQuery("http://h/p", {{"accessToken", "tok"}, {"q", "a b&c"}}),
+            "http://h/p?accessToken=tok&q=a%20b%26c");
+  EXPECT_EQ(Url::appendingQuery("http://h/p?x=1", {{"y", "2"}}), "http://h/p?x=1&y=2");
+  EXPECT_EQ(Url::appendingQuery("http://h/p", {}), "http://h/p");
+  EXPECT_EQ(Url::appendingPathSegments("http://h/user/delete", {"42", "../x"}),
+            "http://h/user/delete/42/..%2Fx");
+}
+
+TEST(UrlTest, IdsAreCheckedBeforeTheyBecomePartsOfPathsOrNames) {
+  for (const char* id : {"1", "abc_DEF-9", "8f14e45fceea167a5a36dedd4bea2543"})
+    EXPECT_TRUE(Url::isWellFormedId(id)) << id;
+  for (const char* id : {"", "../etc", "a/b", "a b", "1.jpg", "名字"})
+    EXPECT_FALSE(Url::isWellFormedId(id)) << id;
+  EXPECT_FALSE(Url::isWellFormedId(std::string(65, '1')));
+}
+
+TEST(UrlTest, HostsAndPortsOfAbsoluteUrls) {
+  EXPECT_EQ(Url::host("http://api.zorbe.test/x?y"), "api.zorbe.test");
+  EXPECT_EQ(Url::host("https://u@h:8443"), "h");
+  EXPECT_EQ(Url::hostAndPort("http://127.0.0.1:9000/"), "127.0.0.1:9000");
+  EXPECT_EQ(Url::hostAndPort("https://h"), "h:443");
+  EXPECT_EQ(Url::hostAndPort("http://h/p"), "h:80");
+  EXPECT_EQ(Url::host("no-scheme"), "");
+}
+
+TEST(ReachabilityTest, TheSwitchForcesEveryStatusOff) {
+  Reachability::setForcedOff(true);
+  EXPECT_TRUE(Reachability::forcedOff());
+  EXPECT_EQ(Reachability::internetStatus(), Reachability::Status::NotReachable);
+  EXPECT_EQ(Reachability::localWiFiStatus(), Reachability::Status::NotReachable);
+  Reachability::setForcedOff(false);
+  // The service on loopback through the host map counts as reachable, whatever the machine has.
+  HttpRequest::mapHost("api.zorbe.test", "127.0.0.1:1");
+  EXPECT_NE(Reachability::internetStatus(), Reachability::Status::NotReachable);
+  HttpRequest::clearHostMap();
+}
+
+}  // namespace
+}  // namespace zorbe::platform
