@@ -98,27 +98,34 @@ void Canvas::closePath() {
 }
 
 void Canvas::fillPath() {
-  commands_.push_back({"fill", std::move(path_), {}, fill_, lineWidth_, {}, {}, {}});
+  commands_.push_back({"fill", std::move(path_), {}, fill_, lineWidth_, {}, {}, {}, {}, false});
   path_.clear();
 }
 
 void Canvas::strokePath() {
-  commands_.push_back({"stroke", std::move(path_), {}, stroke_, lineWidth_, {}, {}, {}});
+  commands_.push_back({"stroke", std::move(path_), {}, stroke_, lineWidth_, {}, {}, {}, {}, false});
   path_.clear();
 }
 
 void Canvas::fillRect(Rect rect) {
-  commands_.push_back({"fillRect", {}, rect, fill_, lineWidth_, {}, {}, {}});
+  commands_.push_back({"fillRect", {}, rect, fill_, lineWidth_, {}, {}, {}, {}, false});
 }
 
-void Canvas::clearRect(Rect rect) { commands_.push_back({"clear", {}, rect, Color::clear(), 0, {}, {}, {}}); }
+void Canvas::clearRect(Rect rect) { commands_.push_back({"clear", {}, rect, Color::clear(), 0, {}, {}, {}, {}, false}); }
 
 void Canvas::drawText(const std::string& text, Rect rect, const Font& font, Color color) {
-  commands_.push_back({"text", {}, rect, color, 0, text, font, {}});
+  commands_.push_back({"text", {}, rect, color, 0, text, font, {}, {}, false});
 }
 
 void Canvas::drawPicture(const Picture& picture, Rect rect) {
-  commands_.push_back({"image", {}, rect, {}, 0, {}, {}, picture});
+  commands_.push_back({"image", {}, rect, {}, 0, {}, {}, picture, {}, false});
+}
+
+void Canvas::drawRadialGradient(Point center, Color startColor, double radius, Color endColor, bool extendsAfterEnd) {
+  Command c{"radialGradient", {}, Rect{center.x, center.y, radius, radius}, startColor, 0, {}, {}, {}, {}, false};
+  c.endColor = endColor;
+  c.extends = extendsAfterEnd;
+  commands_.push_back(std::move(c));
 }
 
 nlohmann::ordered_json Canvas::describe() const {
@@ -136,6 +143,12 @@ nlohmann::ordered_json Canvas::describe() const {
     if (c.op == "stroke") item["lineWidth"] = c.lineWidth;
     if (c.op == "text") item["text"] = c.text;
     if (c.op == "image") item["image"] = c.picture.name();
+    if (c.op == "radialGradient") {
+      item["center"] = {c.rect.x(), c.rect.y()};
+      item["radius"] = c.rect.width();
+      item["endColor"] = c.endColor.describe();
+      item["extends"] = c.extends;
+    }
     out.push_back(std::move(item));
   }
   return out;
@@ -175,6 +188,18 @@ Image Canvas::rasterise(Size size, double scale, Color background) const {
       for (int y = 0; y < mask.pixelHeight(); ++y)
         for (int x = 0; x < mask.pixelWidth(); ++x)
           if (mask.pixel(x, y).alpha > 0) blend(image, x, y, c.color);
+    } else if (c.op == "radialGradient") {
+      double radius = c.rect.width() * scale;
+      for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+          double t = radius > 0 ? std::hypot(x + 0.5 - c.rect.x() * scale, y + 0.5 - c.rect.y() * scale) / radius : 1;
+          if (t > 1 && !c.extends) continue;
+          t = std::min(t, 1.0);
+          auto mix = [t](double a, double b) { return a + (b - a) * t; };
+          blend(image, x, y,
+                {mix(c.color.red, c.endColor.red), mix(c.color.green, c.endColor.green),
+                 mix(c.color.blue, c.endColor.blue), mix(c.color.alpha, c.endColor.alpha)});
+        }
     } else if (c.op == "image" && c.picture.bitmap()) {
       image.draw(*c.picture.bitmap(), c.rect);
     }

@@ -25,6 +25,8 @@ class Canvas {
     std::string text;
     Font font;
     Picture picture;
+    Color endColor;  // radial gradients: the colour at the radius (rect: centre and radius)
+    bool extends = false;
   };
 
   void setFillColor(Color color) { fill_ = color; }
@@ -48,6 +50,9 @@ class Canvas {
   void clearRect(Rect rect);
   void drawText(const std::string& text, Rect rect, const Font& font, Color color);
   void drawPicture(const Picture& picture, Rect rect);
+  // A radial gradient from `startColor` at the centre to `endColor` at `radius`; with
+  // `extendsAfterEnd` the end colour continues beyond the radius.
+  void drawRadialGradient(Point center, Color startColor, double radius, Color endColor, bool extendsAfterEnd);
 
   const std::vector<Command>& commands() const { return commands_; }
   void clear() {
