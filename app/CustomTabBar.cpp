@@ -51,7 +51,8 @@ void CustomTabBar::hidesTabBar() {
       child->setHidden(true);
       break;
     }
-  if (!view()->subviews().empty()) view()->subviews().front()->setFrame({0, 0, screen.width(), screen.height()});
+  if (!view()->subviews().empty())
+    view()->subviews().front()->setFrame({0, 0, screen.width(), screen.height()});
 }
 
 void CustomTabBar::customTabBar() {
@@ -60,7 +61,8 @@ void CustomTabBar::customTabBar() {
     if (tabBarBackgroundView->superview()) tabBarBackgroundView->removeFromSuperview();
   }
   Rect screen = platform::Screen::mainScreen().bounds();
-  tabBarBackgroundView = std::make_shared<platform::ImageView>(Rect{0, screen.height() - 49, screen.width(), 49});
+  tabBarBackgroundView =
+      std::make_shared<platform::ImageView>(Rect{0, screen.height() - 49, screen.width(), 49});
   tabBarBackgroundView->setImage(Picture::named("tab"));
   tabBarBackgroundView->setUserInteractionEnabled(true);
   view()->insertSubview(tabBarBackgroundView, 1);

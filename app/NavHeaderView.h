@@ -13,8 +13,8 @@ namespace zorbe {
 // From system version 7 the content sits 20 points lower; the bar stays 64 high.
 class NavHeaderView : public platform::View {
  public:
-  NavHeaderView();                                 // init: builds the header
-  explicit NavHeaderView(platform::Rect frame);   // initWithFrame: adds nothing of its own
+  NavHeaderView();                               // init: builds the header
+  explicit NavHeaderView(platform::Rect frame);  // initWithFrame: adds nothing of its own
   std::string typeName() const override { return "NavHeaderView"; }
 
   std::shared_ptr<platform::Label> titleLabel;

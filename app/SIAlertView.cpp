@@ -38,8 +38,8 @@ ClassState& state() {
 }
 
 std::string rectText(Rect r) {
-  return "{{" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + "}, {" + std::to_string(r.width()) + ", " +
-         std::to_string(r.height()) + "}}";
+  return "{{" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + "}, {" + std::to_string(r.width()) +
+         ", " + std::to_string(r.height()) + "}}";
 }
 
 }  // namespace
@@ -268,7 +268,8 @@ void SIAlertView::show() {
   controller->alertView = self;
   if (!alertWindow) {
     alertWindow = std::make_shared<platform::Window>(platform::Screen::mainScreen().bounds());
-    alertWindow->autoresizingMask = platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight;
+    alertWindow->autoresizingMask =
+        platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight;
     alertWindow->opaque = false;
     alertWindow->windowLevel = kAlertWindowLevel;
     alertWindow->setRootViewController(controller);
@@ -348,11 +349,13 @@ void SIAlertView::transitionInCompletion(std::function<void()> completion) {
   switch (transitionStyle) {
     case 1:
       panel->setFrame(at(place, -place.height()));
-      View::animate(0.3, [&] { panel->setFrame(place); }, done);
+      View::animate(
+          0.3, [&] { panel->setFrame(place); }, done);
       break;
     case 2:
       panel->setAlpha(0);
-      View::animate(0.3, [&] { panel->setAlpha(1); }, done);
+      View::animate(
+          0.3, [&] { panel->setAlpha(1); }, done);
       break;
     case 3:
       keyframeHandler_ = completion;
@@ -376,7 +379,8 @@ void SIAlertView::transitionInCompletion(std::function<void()> completion) {
     }
     default:
       panel->setFrame(at(place, viewHeight));
-      View::animate(0.3, [&] { panel->setFrame(place); }, done);
+      View::animate(
+          0.3, [&] { panel->setFrame(place); }, done);
       break;
   }
 }
@@ -395,10 +399,13 @@ void SIAlertView::transitionOutCompletion(std::function<void()> completion) {
   auto at = [](Rect r, double y) { return Rect{r.x(), y, r.width(), r.height()}; };
   switch (transitionStyle) {
     case 1:
-      View::animate(0.3, [&] { panel->setFrame(at(place, -place.height())); }, done, 0, platform::AnimationCurve::EaseIn);
+      View::animate(
+          0.3, [&] { panel->setFrame(at(place, -place.height())); }, done, 0,
+          platform::AnimationCurve::EaseIn);
       break;
     case 2:
-      View::animate(0.25, [&] { panel->setAlpha(0); }, done);
+      View::animate(
+          0.25, [&] { panel->setAlpha(0); }, done);
       break;
     case 3:
       keyframeHandler_ = completion;
@@ -424,7 +431,8 @@ void SIAlertView::transitionOutCompletion(std::function<void()> completion) {
       break;
     }
     default:
-      View::animate(0.3, [&] { panel->setFrame(at(place, viewHeight)); }, done, 0, platform::AnimationCurve::EaseIn);
+      View::animate(
+          0.3, [&] { panel->setFrame(at(place, viewHeight)); }, done, 0, platform::AnimationCurve::EaseIn);
       break;
   }
 }
@@ -580,11 +588,14 @@ double SIAlertView::heightForTitleLabel() const {
 double SIAlertView::heightForMessageLabel() const {
   if (!messageLabel) return 0;
   double line = platform::TextMetrics::lineHeight(messageLabel->font);
-  double measured = platform::TextMetrics::measure(message_, messageLabel->font, {CONTAINER_WIDTH - 20.0, 5 * line}).height;
+  double measured =
+      platform::TextMetrics::measure(message_, messageLabel->font, {CONTAINER_WIDTH - 20.0, 5 * line}).height;
   return std::max(3 * line, measured + 25);
 }
 
-double SIAlertView::heightForTextView() const { return textViewCustom ? textViewCustom->frame().height() : 0; }
+double SIAlertView::heightForTextView() const {
+  return textViewCustom ? textViewCustom->frame().height() : 0;
+}
 
 double SIAlertView::heightForSettingView() const {
   return settingViewCustom ? settingViewCustom->frame().height() : 0;

@@ -55,7 +55,7 @@ class SIAlertViewController : public platform::ViewController {
 // shown while another is on screen wait in one class-wide queue. Main thread only.
 class SIAlertView : public platform::View {
  public:
-  SIAlertView();                                                 // init
+  SIAlertView();                                                      // init
   SIAlertView(const std::string& title, const std::string& message);  // initWithTitle:andMessage:
   SIAlertView(const std::string& title, const std::string& message, long alertWidth);  // ...andAlertWidth:
   ~SIAlertView() override;

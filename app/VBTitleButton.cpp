@@ -22,6 +22,8 @@ Rect VBTitleButton::imageRectForContentRect(Rect content) const {
   return {content.width() - 20, 0, 20, content.height()};
 }
 
-Rect VBTitleButton::titleRectForContentRect(Rect content) const { return {0, 0, content.width() - 20, content.height()}; }
+Rect VBTitleButton::titleRectForContentRect(Rect content) const {
+  return {0, 0, content.width() - 20, content.height()};
+}
 
 }  // namespace zorbe

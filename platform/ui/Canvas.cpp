@@ -111,7 +111,9 @@ void Canvas::fillRect(Rect rect) {
   commands_.push_back({"fillRect", {}, rect, fill_, lineWidth_, {}, {}, {}, {}, false});
 }
 
-void Canvas::clearRect(Rect rect) { commands_.push_back({"clear", {}, rect, Color::clear(), 0, {}, {}, {}, {}, false}); }
+void Canvas::clearRect(Rect rect) {
+  commands_.push_back({"clear", {}, rect, Color::clear(), 0, {}, {}, {}, {}, false});
+}
 
 void Canvas::drawText(const std::string& text, Rect rect, const Font& font, Color color) {
   commands_.push_back({"text", {}, rect, color, 0, text, font, {}, {}, false});
@@ -121,8 +123,10 @@ void Canvas::drawPicture(const Picture& picture, Rect rect) {
   commands_.push_back({"image", {}, rect, {}, 0, {}, {}, picture, {}, false});
 }
 
-void Canvas::drawRadialGradient(Point center, Color startColor, double radius, Color endColor, bool extendsAfterEnd) {
-  Command c{"radialGradient", {}, Rect{center.x, center.y, radius, radius}, startColor, 0, {}, {}, {}, {}, false};
+void Canvas::drawRadialGradient(Point center, Color startColor, double radius, Color endColor,
+                                bool extendsAfterEnd) {
+  Command c{
+      "radialGradient", {}, Rect{center.x, center.y, radius, radius}, startColor, 0, {}, {}, {}, {}, false};
   c.endColor = endColor;
   c.extends = extendsAfterEnd;
   commands_.push_back(std::move(c));
@@ -192,7 +196,9 @@ Image Canvas::rasterise(Size size, double scale, Color background) const {
       double radius = c.rect.width() * scale;
       for (int y = 0; y < image.pixelHeight(); ++y)
         for (int x = 0; x < image.pixelWidth(); ++x) {
-          double t = radius > 0 ? std::hypot(x + 0.5 - c.rect.x() * scale, y + 0.5 - c.rect.y() * scale) / radius : 1;
+          double t = radius > 0
+                         ? std::hypot(x + 0.5 - c.rect.x() * scale, y + 0.5 - c.rect.y() * scale) / radius
+                         : 1;
           if (t > 1 && !c.extends) continue;
           t = std::min(t, 1.0);
           auto mix = [t](double a, double b) { return a + (b - a) * t; };

@@ -52,7 +52,8 @@ class Canvas {
   void drawPicture(const Picture& picture, Rect rect);
   // A radial gradient from `startColor` at the centre to `endColor` at `radius`; with
   // `extendsAfterEnd` the end colour continues beyond the radius.
-  void drawRadialGradient(Point center, Color startColor, double radius, Color endColor, bool extendsAfterEnd);
+  void drawRadialGradient(Point center, Color startColor, double radius, Color endColor,
+                          bool extendsAfterEnd);
 
   const std::vector<Command>& commands() const { return commands_; }
   void clear() {

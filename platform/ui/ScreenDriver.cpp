@@ -60,12 +60,14 @@ void render(const View& view, int depth, std::ostream& out) {
         if (c["id"] == child->id()) described = true;
     if (described) render(*child, depth + 1, children);
   }
-  bool interactive = dynamic_cast<const Control*>(&view) || !view.gestureRecognizers().empty() ||
-                     dynamic_cast<const Window*>(&view) || dynamic_cast<const TableViewCell*>(&view);
+  bool interactive = !view.controllerType.empty() || dynamic_cast<const Control*>(&view) ||
+                     !view.gestureRecognizers().empty() || dynamic_cast<const Window*>(&view) ||
+                     dynamic_cast<const TableViewCell*>(&view);
   if (text.empty() && picture.empty() && children.str().empty() && !interactive) return;
   Rect f = view.frame();
   out << std::string(depth * 2, ' ') << view.typeName() << " #" << view.id() << " (" << number(f.x()) << ","
       << number(f.y()) << "," << number(f.width()) << "," << number(f.height()) << ")";
+  if (!view.controllerType.empty()) out << " <" << view.controllerType << ">";
   if (!text.empty()) out << " \"" << text << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
   for (const char* flag : {"selected", "editing", "on", "progress", "mode"})

@@ -300,6 +300,7 @@ nlohmann::ordered_json View::describe() const {
   out["type"] = typeName();
   out["id"] = id();
   out["frame"] = rectJson(frame());
+  if (!controllerType.empty()) out["controller"] = controllerType;
   if (tag != 0) out["tag"] = tag;
   if (hidden_) out["hidden"] = true;
   if (alpha_ != 1) out["alpha"] = alpha_;

@@ -98,6 +98,8 @@ class View : public std::enable_shared_from_this<View> {
   void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
   virtual std::string typeName() const { return "View"; }
   long tag = 0;
+  // The type of the controller whose view this is (empty for other views).
+  std::string controllerType;
 
   // Geometry.
   Rect frame() const;

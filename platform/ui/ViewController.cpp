@@ -35,6 +35,7 @@ std::shared_ptr<View> ViewController::view() {
   if (!view_) {
     loadView();
     if (!view_) view_ = std::make_shared<View>(Screen::mainScreen().bounds());
+    if (view_->controllerType.empty()) view_->controllerType = typeName();
     viewDidLoad();
   }
   return view_;
