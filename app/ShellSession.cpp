@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
 #include "app/NavHeaderView.h"
 #include "app/Single.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenDriver.h"
@@ -79,10 +81,16 @@ std::optional<std::string> ShellSession::start() {
     platform::Sandbox::setRoot(platform::Sandbox::makeTemporaryRoot());
   }
   Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
-  if (!options_.settings.empty() && !std::filesystem::is_regular_file(options_.settings, error))
-    return "zorbe: no settings file " + options_.settings;
-  // The settings file and the service address reach the request convention's settings once that
-  // exists; start-up then replaces the placeholder root screen below.
+  auto& settings = AppSettings::shared();
+  settings.loadBundle();
+  if (!options_.settings.empty())
+    if (auto failure = settings.loadFile(options_.settings)) return "zorbe: " + *failure;
+  if (!options_.service.empty()) {
+    if (platform::Url::hostAndPort(options_.service).empty())
+      return "zorbe: --service needs an address such as http://127.0.0.1:8080";
+    settings.useService(options_.service);
+  }
+  // Start-up replaces this placeholder root screen once it exists.
 
   auto bar = std::make_shared<CustomTabBar>();
   std::vector<std::shared_ptr<platform::ViewController>> stacks;

@@ -33,11 +33,11 @@ class Download : public platform::HttpRequestDelegate {
 
 class BookViewTest : public test::UiTest {
  protected:
-  std::shared_ptr<HttpRequest> download(const std::string& path, Download& delegate) {
+  std::shared_ptr<HttpRequest> download(const std::string& path, const std::shared_ptr<Download>& delegate) {
     auto request = HttpRequest::requestWithURL("http://127.0.0.1:" + std::to_string(standin.port()) + path);
-    request->setDelegate(std::shared_ptr<Download>(std::shared_ptr<Download>{}, &delegate));
+    request->setDelegate(delegate);
     request->startAsynchronous();
-    platform::RunLoop::main().runUntil([&] { return delegate.done; });
+    platform::RunLoop::main().runUntil([&] { return delegate->done; });
     return request;
   }
   void reset() {
@@ -63,11 +63,11 @@ TEST_F(BookViewTest, BuildsTheOverlay) {
 
 TEST_F(BookViewTest, ProgressIsTheBytesSoFarOverTheContentLength) {
   standin.script("/paper", standin::StandinScript::text(std::string(2000, 'p')));
-  Download delegate(book);
+  auto delegate = std::make_shared<Download>(book);
   auto request = download("/paper", delegate);
   ASSERT_EQ(request->responseHeader("Content-Length"), "2000");
   EXPECT_DOUBLE_EQ(book.processPaper->progress(), 1.0);
-  EXPECT_TRUE(std::is_sorted(delegate.progress.begin(), delegate.progress.end()));
+  EXPECT_TRUE(std::is_sorted(delegate->progress.begin(), delegate->progress.end()));
 
   // The caller's reset before the next download, then two chunks of 500 bytes.
   reset();
@@ -79,14 +79,14 @@ TEST_F(BookViewTest, ProgressIsTheBytesSoFarOverTheContentLength) {
 
 TEST_F(BookViewTest, AChunkedReplyWithoutALengthLeavesTheBarWhereItIs) {
   standin.script("/questions", standin::StandinScript::chunked(std::string(3000, 'q'), 500));
-  Download delegate(book);
+  auto delegate = std::make_shared<Download>(book);
   book.processPaper->setProgress(0.25);
   auto request = download("/questions", delegate);
   EXPECT_EQ(request->responseData().size(), 3000u);
   EXPECT_EQ(request->responseHeader("Content-Length"), "");
   EXPECT_EQ(book.responselength(), 3000);
   EXPECT_DOUBLE_EQ(book.processPaper->progress(), 0.25);
-  EXPECT_FALSE(delegate.progress.empty());
+  EXPECT_FALSE(delegate->progress.empty());
 }
 
 }  // namespace

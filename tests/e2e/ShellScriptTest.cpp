@@ -65,7 +65,8 @@ TEST_F(ShellScriptTest, AMissingTextFailsTheRun) {
 }
 
 TEST_F(ShellScriptTest, WrongCommandLinesAreRefused) {
-  for (const char* arguments : {"--root", "--colour red", "--script /nonexistent/script.txt"}) {
+  for (const char* arguments : {"--root", "--colour red", "--script /nonexistent/script.txt",
+                                "--settings /nonexistent/settings.json", "--service nowhere"}) {
     auto run = runProgram(arguments);
     EXPECT_EQ(run.status, 2) << arguments << ": " << run.output;
   }
