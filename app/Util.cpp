@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/DateHelpers.h"
+#include "platform/net/Reachability.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -50,6 +51,12 @@ std::optional<Util::RecommendTimes> Util::GetRecommendBeginTimeAndEndTimeWithDat
   if (w == 7) return RecommendTimes{day + " 00:00:00", GetBeforeOrLaterDateStringWithTimeString(day, 7)};
   return RecommendTimes{GetBeforeOrLaterDateStringWithTimeString(day, -w),
                         GetBeforeOrLaterDateStringWithTimeString(day, 7 - w)};
+}
+
+bool Util::reachable() {
+  using platform::Reachability;
+  return Reachability::localWiFiStatus() != Reachability::Status::NotReachable ||
+         Reachability::internetStatus() != Reachability::Status::NotReachable;
 }
 
 platform::Image Util::addImage(const platform::Image& base, const platform::Image& overlay) {
