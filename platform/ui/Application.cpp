@@ -18,8 +18,9 @@ Device& Device::currentDevice() {
 }
 
 Application& Application::shared() {
-  static Application application;
-  return application;
+  // Never destroyed: windows held by other static objects unregister while the process exits.
+  static Application* application = new Application();
+  return *application;
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() {

@@ -259,6 +259,47 @@ TEST_F(SIAlertViewTest, DialogOpenedFromAnActionWaitsAndTheBackgroundStays) {
   EXPECT_EQ(SIAlertView::sharedQueue(), (std::vector<std::shared_ptr<SIAlertView>>{b}));
 }
 
+TEST_F(SIAlertViewTest, TransitionStylesTakeTheirTimes) {
+  struct Case {
+    long style;
+    double in, out;
+    const char* inKey;
+  };
+  for (auto [style, in, out, inKey] : {Case{0, 0.3, 0.3, ""}, Case{1, 0.3, 0.3, ""}, Case{2, 0.3, 0.25, ""},
+                                       Case{3, 0.5, 0.35, "bouce"}, Case{4, 0.4, 0.3, "dropdown"}}) {
+    auto alert = dialog(shortMessage);
+    alert->transitionStyle = style;
+    alert->show();
+    if (*inKey) {
+      EXPECT_NE(alert->containerView->animationForKey(inKey), nullptr) << style;
+    }
+    advance(in - 0.01);
+    EXPECT_TRUE(SIAlertView::isAnimating()) << style;
+    advance(0.02);
+    EXPECT_FALSE(SIAlertView::isAnimating()) << style;
+    EXPECT_EQ(alert->closeBtn->alpha(), 1);
+    tapButton(*alert, 0);
+    advance(out - 0.01);
+    EXPECT_TRUE(alert->isVisible()) << style;
+    advance(0.02);
+    EXPECT_FALSE(alert->isVisible()) << style;
+    advance(0.3);
+  }
+}
+
+TEST_F(SIAlertViewTest, RotationStopsTheTransitionAndLaysOutAgain) {
+  auto alert = dialog(shortMessage);
+  alert->transitionStyle = 3;
+  alert->show();
+  auto controller = std::static_pointer_cast<SIAlertViewController>(alert->alertWindow->rootViewController());
+  ASSERT_NE(controller, nullptr);
+  controller->willRotateToInterfaceOrientation(platform::InterfaceOrientation::LandscapeLeft, 0.3);
+  EXPECT_TRUE(alert->containerView->animationKeys().empty());
+  EXPECT_TRUE(alert->isLayoutDirty());
+  EXPECT_FALSE(SIAlertView::isAnimating());  // the stopped transition still completes the show
+  EXPECT_EQ(controller->supportedInterfaceOrientations(), platform::OrientationMaskPortrait);
+}
+
 TEST_F(SIAlertViewTest, ShowingAVisibleDialogAgainDoesNothing) {
   auto a = dialog(shortMessage);
   a->show();
