@@ -13,7 +13,8 @@ namespace zorbe {
 namespace {
 
 bool isSecret(const std::string& key) {
-  return key == "clientSecret" || key == "pushApiKey" || key == "testUploadToken";
+  return key == "clientSecret" || key == "pushApiKey" || key == "testUploadToken" ||
+         key == "weiboAppSecret" || key == "qqAppKey";
 }
 
 }  // namespace
@@ -27,8 +28,10 @@ AppSettings::AppSettings() { loadBundle(); }
 
 const std::vector<std::string>& AppSettings::keys() {
   static const std::vector<std::string> names = {
-      "apiBaseAddress", "testBaseAddress", "resourceHost", "pictureHost", "webAppsHost",   "webSiteHost",
-      "downloadHost",   "clientId",        "clientSecret", "pushApiKey",  "pushAppNumber", "testUploadToken"};
+      "apiBaseAddress", "testBaseAddress", "resourceHost",     "pictureHost",       "webAppsHost",
+      "webSiteHost",    "downloadHost",    "clientId",         "clientSecret",      "pushApiKey",
+      "pushAppNumber",  "testUploadToken", "statisticsAppKey", "statisticsAppKey2", "shareAppKey",
+      "weiboAppKey",    "weiboAppSecret",  "wechatAppId",      "qqAppId",           "qqAppKey"};
   return names;
 }
 
@@ -52,7 +55,15 @@ void AppSettings::loadDefaults() {
              {"clientSecret", "00000000000000000000000000000000"},
              {"pushApiKey", "push-api-key-placeholder"},
              {"pushAppNumber", "0000000"},
-             {"testUploadToken", "00000000000000000000000000000000"}};
+             {"testUploadToken", "00000000000000000000000000000000"},
+             {"statisticsAppKey", "0000000000"},
+             {"statisticsAppKey2", "000000000000000000000000"},
+             {"shareAppKey", "000000000000"},
+             {"weiboAppKey", "0000000000"},
+             {"weiboAppSecret", "00000000000000000000000000000000"},
+             {"wechatAppId", "wx0000000000000000"},
+             {"qqAppId", "0000000000"},
+             {"qqAppKey", "0000000000000000"}};
 }
 
 std::string AppSettings::value(const std::string& key) const {

@@ -28,6 +28,15 @@ class AppSettings {
   std::string pushApiKey() const { return value("pushApiKey"); }
   std::string pushAppNumber() const { return value("pushAppNumber"); }
   std::string testUploadToken() const { return value("testUploadToken"); }
+  // The kits' keys: the two usage-statistics services and the sharing kit with its platforms.
+  std::string statisticsAppKey() const { return value("statisticsAppKey"); }
+  std::string statisticsAppKey2() const { return value("statisticsAppKey2"); }
+  std::string shareAppKey() const { return value("shareAppKey"); }
+  std::string weiboAppKey() const { return value("weiboAppKey"); }
+  std::string weiboAppSecret() const { return value("weiboAppSecret"); }
+  std::string wechatAppId() const { return value("wechatAppId"); }
+  std::string qqAppId() const { return value("qqAppId"); }
+  std::string qqAppKey() const { return value("qqAppKey"); }
 
   // Every key, in file order; the host keys are those whose values are addresses.
   static const std::vector<std::string>& keys();

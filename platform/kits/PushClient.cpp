@@ -70,8 +70,19 @@ int PushClient::bindRequestCount() const {
   return bindRequests_;
 }
 
+void PushClient::handleNotification(const nlohmann::ordered_json& notification) {
+  std::lock_guard lock(mutex_);
+  notifications_.push_back(notification);
+}
+
+std::vector<nlohmann::ordered_json> PushClient::handledNotifications() const {
+  std::lock_guard lock(mutex_);
+  return notifications_;
+}
+
 void PushClient::resetForTesting() {
   std::lock_guard lock(mutex_);
+  notifications_.clear();
   started_ = false;
   apiKey_.clear();
   deviceToken_.clear();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace zorbe::platform {
 
@@ -28,6 +29,8 @@ class PushClient {
   // Asks the service to bind the channel; the binding arrives later through the delegate.
   void bindChannel();
   void setDelegate(std::weak_ptr<PushClientDelegate> delegate);
+  // A remote notification the application received (or was started from).
+  void handleNotification(const nlohmann::ordered_json& notification);
 
   // --- the service's side ---
   // Calls the delegate's onMethod on the calling thread (the main thread in the application).
@@ -40,6 +43,7 @@ class PushClient {
   std::string apiKey() const;
   std::string deviceToken() const;
   int bindRequestCount() const;
+  std::vector<nlohmann::ordered_json> handledNotifications() const;
 
   void resetForTesting();
 
@@ -49,6 +53,7 @@ class PushClient {
   bool started_ = false;
   std::string apiKey_, deviceToken_;
   int bindRequests_ = 0;
+  std::vector<nlohmann::ordered_json> notifications_;
   std::weak_ptr<PushClientDelegate> delegate_;
 };
 
