@@ -109,6 +109,40 @@ TEST_F(CustomTabBarTest, UnreadDotFollowsTheCount) {
   EXPECT_TRUE(bar->messageCountLabel->isHidden());
 }
 
+// A tab root that brings the bar back when it comes into view again, as the tab roots do.
+class TabRoot : public platform::ViewController {
+ public:
+  explicit TabRoot(std::vector<std::string>& log) : log_(log) {}
+  void viewWillAppear(bool) override {
+    log_.push_back("root.willAppear");
+    if (auto bar = dynamic_cast<CustomTabBar*>(tabBarController())) bar->showBar();
+  }
+  void viewDidDisappear(bool) override { log_.push_back("root.didDisappear"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(CustomTabBarTest, DetailScreensHideTheBarAndTheRootShowsItAgain) {
+  std::vector<std::string> log;
+  auto root = std::make_shared<TabRoot>(log);
+  stacks[0] = std::make_shared<DirectionNavigationController>(root);
+  bar->setViewControllers({stacks.begin(), stacks.end()});
+  show();
+  ASSERT_TRUE(driver.run("tap 图标3.png").ok);  // the picture takes no touches: its button does
+  EXPECT_EQ(bar->selectedIndex(), 2u);
+  ASSERT_TRUE(driver.run("tab 1").ok);
+  log.clear();
+  bar->hideBar();
+  stacks[0]->pushViewController(std::make_shared<platform::ViewController>(), true);
+  advance(platform::ViewController::kTransitionDuration);
+  EXPECT_EQ(bar->tabBarBackgroundView->alpha(), 0);
+  ASSERT_TRUE(driver.run("back").ok);
+  EXPECT_EQ(bar->tabBarBackgroundView->alpha(), 1);
+  advance(platform::ViewController::kTransitionDuration);
+  EXPECT_EQ(log, (std::vector<std::string>{"root.didDisappear", "root.willAppear"}));
+}
+
 TEST_F(CustomTabBarTest, WithoutACountSourceTheDotIsHidden) {
   show();
   EXPECT_TRUE(bar->messageCountLabel->isHidden());
