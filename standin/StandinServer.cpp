@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/log/Log.h"
 #include "platform/net/Url.h"
@@ -87,11 +88,21 @@ StandinServer::StandinServer(Options options)
   // upload's) reaches its handler as it was sent.
   auto withBody = [this](const httplib::Request& request, httplib::Response& response,
                          const httplib::ContentReader& reader) {
+    // cpp-httplib parses a multipart body itself (and throws without a part receiver) when the
+    // request's type says multipart; the type is hidden while the raw bytes are read and put back
+    // before the request is recorded. The request object itself is not const.
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    std::optional<std::string> multipartType;
+    if (auto type = headers.find("Content-Type"); type != headers.end() && request.is_multipart_form_data()) {
+      multipartType = type->second;
+      type->second = "application/octet-stream";
+    }
     std::string body;
     reader([&](const char* data, std::size_t length) {
       body.append(data, length);
       return true;
     });
+    if (multipartType) headers.find("Content-Type")->second = *multipartType;
     handle(request, response, body);
   };
   auto withoutBody = [this](const httplib::Request& request, httplib::Response& response) {
