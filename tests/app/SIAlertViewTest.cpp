@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/SIAlertView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
 #include "tests/support/UiTest.h"
@@ -193,6 +194,12 @@ TEST_F(SIAlertViewTest, ShowsOnItsOwnWindowAboveTheDimmingWindow) {
 
 TEST_F(SIAlertViewTest, ButtonRunsItsActionThenSlidesOut) {
   auto alert = dialog(shortMessage, 2);
+  std::vector<std::string> posted;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (auto name : {SIAlertViewWillShowNotification, SIAlertViewDidShowNotification,
+                    SIAlertViewWillDismissNotification, SIAlertViewDidDismissNotification})
+    center.addObserver(this, name, alert.get(),
+                       [&](const platform::Notification& n) { posted.push_back(n.name); });
   alert->show();
   advance(0.3);
   tapButton(*alert, 1);
@@ -207,6 +214,10 @@ TEST_F(SIAlertViewTest, ButtonRunsItsActionThenSlidesOut) {
   advance(0.3);
   EXPECT_EQ(SIAlertView::backgroundWindow(), nullptr);
   EXPECT_TRUE(platform::Application::shared().windows().empty());
+  EXPECT_EQ(posted, (std::vector<std::string>{SIAlertViewWillShowNotification, SIAlertViewDidShowNotification,
+                                              SIAlertViewWillDismissNotification,
+                                              SIAlertViewDidDismissNotification}));
+  center.removeObserver(this);
 }
 
 TEST_F(SIAlertViewTest, CloseButtonDismissesAtOnceWhileTheBackgroundFades) {
