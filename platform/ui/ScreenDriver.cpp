@@ -9,6 +9,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -70,7 +71,7 @@ void render(const View& view, int depth, std::ostream& out) {
   if (!view.controllerType.empty()) out << " <" << view.controllerType << ">";
   if (!text.empty()) out << " \"" << text << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
-  for (const char* flag : {"selected", "editing", "on", "progress", "mode"})
+  for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode"})
     if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
   out << "\n" << children.str();
 }
@@ -188,6 +189,11 @@ bool ScreenDriver::swipe(SwipeDirection direction) {
 
 bool ScreenDriver::pan(View& view, Point delta) {
   for (View* v = &view; v; v = v->superview()) {
+    if (auto slider = dynamic_cast<Slider*>(v); slider && slider->isEnabled()) {
+      slider->dragFromUser(delta.x);
+      settle();
+      return true;
+    }
     for (auto& g : v->gestureRecognizers())
       if (auto panner = std::dynamic_pointer_cast<PanGestureRecognizer>(g); panner && panner->enabled) {
         Rect b = v->bounds();

@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -113,6 +114,21 @@ TEST_F(ScreenDriverTest, CoveredViewsDoNotTakeTaps) {
   button->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
   EXPECT_FALSE(driver.run("tap 下一步").ok);
   EXPECT_EQ(taps, 0);
+}
+
+TEST_F(ScreenDriverTest, PanDragsASlider) {
+  auto slider = std::make_shared<Slider>(Rect{10, 300, 200, 30});
+  slider->setIdentifier("volume");
+  std::vector<float> values;
+  slider->addTarget([&](Control& c) { values.push_back(static_cast<Slider&>(c).value()); },
+                    ControlEventValueChanged);
+  first->view()->addSubview(slider);
+  ASSERT_TRUE(driver.run("pan #volume 100 0").ok);
+  EXPECT_FLOAT_EQ(slider->value(), 0.5f);
+  EXPECT_EQ(values.size(), 4u);
+  ASSERT_TRUE(driver.run("pan #volume 400 0").ok);
+  EXPECT_FLOAT_EQ(slider->value(), 1.0f);  // clamped to the range
+  EXPECT_NE(driver.screenText().find("value=1"), std::string::npos);
 }
 
 TEST_F(ScreenDriverTest, SwipesPageAScrollViewAndPansDragIt) {

@@ -1,0 +1,38 @@
+#include "platform/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorbe::platform {
+
+Slider::Slider(Rect frame) : Control(frame) {}
+
+void Slider::setValue(float value, bool) {
+  if (std::isnan(value)) value = minimumValue;
+  value_ = std::clamp(value, minimumValue, std::max(minimumValue, maximumValue));
+}
+
+void Slider::dragFromUser(double dx) {
+  if (!isEnabled()) return;
+  auto keep = shared_from_this();
+  touchesBegan();
+  double width = bounds().width();
+  float span = maximumValue - minimumValue;
+  float target = width > 0 ? value_ + static_cast<float>(dx / width) * span : value_;
+  const int steps = 4;
+  float start = value_;
+  for (int i = 1; i <= steps; ++i) {
+    setValue(start + (target - start) * i / steps);
+    if (continuous) sendActionsForControlEvents(ControlEventValueChanged);
+  }
+  if (!continuous) sendActionsForControlEvents(ControlEventValueChanged);
+  touchesEnded();
+  sendActionsForControlEvents(ControlEventTouchUpInside);
+}
+
+void Slider::describeProperties(nlohmann::ordered_json& out) const {
+  Control::describeProperties(out);
+  out["value"] = value_;
+}
+
+}  // namespace zorbe::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Picture.h"
+
+namespace zorbe::platform {
+
+// A slider over minimumValue..maximumValue. A person's drag begins, moves the value (sending
+// ValueChanged while moving when continuous, else at the end) and ends.
+class Slider : public Control {
+ public:
+  explicit Slider(Rect frame = {});
+  std::string typeName() const override { return "Slider"; }
+
+  float minimumValue = 0, maximumValue = 1;
+  bool continuous = true;
+  float value() const { return value_; }
+  // Clamped to the range.
+  virtual void setValue(float value, bool animated = false);
+  Picture thumbImage, minimumTrackImage, maximumTrackImage;
+  Color minimumTrackTintColor = Color::rgb255(0, 122, 255);
+
+  // The touch phases a drag goes through; subclasses add to them.
+  virtual void touchesBegan() {}
+  virtual void touchesEnded() {}
+  // A person's drag of the thumb by `dx` points along the track.
+  void dragFromUser(double dx);
+
+ protected:
+  void describeProperties(nlohmann::ordered_json& out) const override;
+
+ private:
+  float value_ = 0;
+};
+
+}  // namespace zorbe::platform
