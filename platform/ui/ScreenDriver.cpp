@@ -43,6 +43,12 @@ std::string number(double v) {
   return text.str();
 }
 
+std::string replaceLineBreaks(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
 bool pictureMatches(const std::string& picture, const std::string& target) {
   return !picture.empty() && (picture == target || picture == target + ".png");
 }
@@ -69,7 +75,8 @@ void render(const View& view, int depth, std::ostream& out) {
   out << std::string(depth * 2, ' ') << view.typeName() << " #" << view.id() << " (" << number(f.x()) << ","
       << number(f.y()) << "," << number(f.width()) << "," << number(f.height()) << ")";
   if (!view.controllerType.empty()) out << " <" << view.controllerType << ">";
-  if (!text.empty()) out << " \"" << text << "\"";
+  // One line per view: line breaks inside a text show as "\n".
+  if (!text.empty()) out << " \"" << replaceLineBreaks(text) << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
   for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode"})
     if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();

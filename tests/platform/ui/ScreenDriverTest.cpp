@@ -83,6 +83,10 @@ TEST_F(ScreenDriverTest, ScriptTypesTapsWaitsAndExpects) {
       << output.str();
   EXPECT_NE(output.str().find("TextField #name"), std::string::npos) << output.str();
   EXPECT_NE(output.str().find("\"请输入姓名\""), std::string::npos) << output.str();
+  auto note = std::make_shared<Label>(Rect{0, 300, 320, 40});
+  note->text = "两行\n文字";
+  other->view()->addSubview(note);  // the tab shown at the end of the script
+  EXPECT_NE(driver.screenText().find("\"两行\\n文字\""), std::string::npos);
 }
 
 TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessage) {
