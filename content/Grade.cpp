@@ -1,0 +1,32 @@
+#include "content/Grade.h"
+
+#include <utility>
+
+#include "app/DataBase.h"
+#include "app/SqlStatement.h"
+#include "platform/log/Log.h"
+
+namespace zorbe {
+
+Grade::Grade(std::string gradeID, std::string gradeName, std::string alias)
+    : gradeID(std::move(gradeID)), gradeName(std::move(gradeName)), alias(std::move(alias)) {}
+
+std::vector<std::shared_ptr<Grade>> Grade::GetAllGradeInSql() {
+  std::vector<std::shared_ptr<Grade>> grades;
+  SqlStatement statement(DataBase::openDB(), "select GradeID,GradeName,Alias from GradeInfo");
+  std::string listed;
+  while (statement.next()) {
+    grades.push_back(std::make_shared<Grade>(statement.text(0), statement.text(1), statement.text(2)));
+    listed += (listed.empty() ? "" : ", ") + grades.back()->gradeName;
+  }
+  platform::log::info("GRADESarray = ({})", listed);
+  return grades;
+}
+
+std::string Grade::getGradeName(const std::string& gradeID) {
+  SqlStatement statement(DataBase::openDB(), "select GradeName from GradeInfo where GradeID=?");
+  statement.bind(1, gradeID);
+  return statement.next() ? statement.text(0) : "";
+}
+
+}  // namespace zorbe

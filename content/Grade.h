@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorbe {
+
+// A grade of the table GradeInfo: "1"-"6" primary, "7"-"9" junior, "11"-"13" senior.
+class Grade {
+ public:
+  Grade() = default;
+  Grade(std::string gradeID, std::string gradeName, std::string alias);
+
+  std::string gradeID;
+  std::string gradeName;
+  std::string alias;
+
+  static std::vector<std::shared_ptr<Grade>> GetAllGradeInSql();
+  // The GradeName of that grade; "" when there is none.
+  static std::string getGradeName(const std::string& gradeID);
+};
+
+}  // namespace zorbe

@@ -1,0 +1,150 @@
+#include "content/OutLineInfo.h"
+
+#include <chrono>
+
+#include "accounts/User.h"
+#include "app/DataBase.h"
+#include "app/Single.h"
+#include "app/SqlStatement.h"
+#include "platform/log/Log.h"
+#include "platform/text/Text.h"
+#include "platform/time/Time.h"
+
+namespace zorbe {
+
+namespace text = platform::text;
+
+namespace {
+
+constexpr const char* kColumns =
+    "SubjectID,GradeID,PointCount,QuestionCount,MaterialCount,OutLineName,OutLineID,UnAudQuestionCount,Pr,"
+    "oldPr,lastTapDate";
+
+std::string currentGradeID() {
+  auto user = Single::sharedSingle().userInfo();
+  return user ? user->gradeID : "";
+}
+
+std::string textOrEmpty(const nlohmann::ordered_json& dictionary, const char* key) {
+  return dictionary.is_object() && dictionary.contains(key) ? text::valueText(dictionary[key]) : "";
+}
+
+std::string wholeNumber(const std::string& value) { return std::to_string(text::integerValue(value)); }
+
+std::shared_ptr<OutLineInfo> outlineFromRow(const SqlStatement& row) {
+  auto outline = std::make_shared<OutLineInfo>();
+  outline->subjectID = row.text(0);
+  outline->gradeID = row.text(1);
+  outline->PointCount = row.text(2);
+  outline->QuestionCount = row.text(3);
+  outline->MaterialCount = row.text(4);
+  outline->OutLineName = row.text(5);
+  outline->OutLineID = row.text(6);
+  outline->UnAudQuestionCount = row.text(7);
+  outline->Pr = wholeNumber(row.text(8));
+  outline->oldPr = row.text(9);
+  outline->lastTapDate = row.text(10);
+  return outline;
+}
+
+}  // namespace
+
+OutLineInfo::OutLineInfo(const nlohmann::ordered_json& dictionary)
+    : subjectID(textOrEmpty(dictionary, "SubjectID")),
+      gradeID(currentGradeID()),
+      PointCount(textOrEmpty(dictionary, "PointCount")),
+      QuestionCount(textOrEmpty(dictionary, "QuestionCount")),
+      MaterialCount(textOrEmpty(dictionary, "MaterialCount")),
+      OutLineName(textOrEmpty(dictionary, "OutlineName")),
+      OutLineID(textOrEmpty(dictionary, "ID")),
+      UnAudQuestionCount(textOrEmpty(dictionary, "UnAudQuestionCount")),
+      Pr(wholeNumber(textOrEmpty(dictionary, "Pr"))) {
+  const auto list =
+      dictionary.is_object() ? dictionary.value("PointList", nlohmann::ordered_json()) : nullptr;
+  if (!list.is_array() || list.empty()) return;
+  long long questions = 0;
+  for (const auto& entry : list) {
+    PointList.push_back(std::make_shared<PointModel>(entry, OutLineID));
+    questions += text::integerValue(PointList.back()->QuestionCount);
+  }
+  QuestionCount = std::to_string(questions);
+}
+
+std::vector<std::shared_ptr<OutLineInfo>> OutLineInfo::SelectOutLineInfoArray(const std::string& subjectID,
+                                                                              bool hasPaper) {
+  std::vector<std::shared_ptr<OutLineInfo>> outlines;
+  SqlStatement statement(DataBase::openDB(), std::string("select ") + kColumns +
+                                                 " from OutLineInfo where SubjectID=? and GradeID=? order by "
+                                                 "cast(OutLineID as integer), OutLineID");
+  if (!statement.ok()) {
+    platform::log::warn("获取大纲数组失败:{}", statement.prepareCode());
+    return outlines;
+  }
+  statement.bind(1, subjectID).bind(2, currentGradeID());
+  while (statement.next()) {
+    auto outline = outlineFromRow(statement);
+    if (text::integerValue(outline->QuestionCount) > 0) outlines.push_back(outline);
+  }
+  // The unfinished papers of each outline (hasPaper) come from the paper table's condition query.
+  (void)hasPaper;
+  return outlines;
+}
+
+bool OutLineInfo::UpdateOutLineInfo(const OutLineInfo& outline) {
+  if (text::intValue(outline.gradeID) != text::intValue(currentGradeID())) {
+    platform::log::warn("警告！！！！！！！,大纲年级ID和用户年级ID不一致！！！");
+  }
+  SqlStatement statement(DataBase::openDB(),
+                         "update OutLineInfo set Pr=?,oldPr=? where OutLineID=? and GradeID=?");
+  statement.bindAll({wholeNumber(outline.Pr), outline.oldPr, outline.OutLineID, outline.gradeID});
+  return statement.run();
+}
+
+std::shared_ptr<OutLineInfo> OutLineInfo::SelectOutLineInfo(const std::string& outlineID) {
+  SqlStatement statement(DataBase::openDB(),
+                         std::string("select ") + kColumns + " from OutLineInfo where OutLineID=?");
+  statement.bind(1, outlineID);
+  std::shared_ptr<OutLineInfo> outline;
+  while (statement.next()) outline = outlineFromRow(statement);
+  return outline;
+}
+
+bool OutLineInfo::UpdateOutLineInfoOldPrValue(const std::string& oldPr, const std::string& outlineID) {
+  SqlStatement statement(DataBase::openDB(), "update OutLineInfo set oldPr=? where OutLineID=?");
+  return statement.bind(1, wholeNumber(oldPr)).bind(2, outlineID).run();
+}
+
+bool OutLineInfo::UpdateOutLineInfoLastTapDateWithOutLineID(const std::string& outlineID,
+                                                            const std::string& gradeID) {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(platform::time::now().time_since_epoch()).count();
+  SqlStatement statement(DataBase::openDB(),
+                         "update OutLineInfo set lastTapDate=? where OutLineID=? and GradeID=?");
+  return statement.bindAll({std::to_string(seconds), outlineID, gradeID}).run();
+}
+
+bool OutLineInfo::IsOutLineInfoExist(const std::string& outlineID, const std::string& gradeID) {
+  SqlStatement statement(DataBase::openDB(),
+                         "select count(*) from OutLineInfo where OutLineID=? and GradeID=?");
+  statement.bind(1, outlineID).bind(2, gradeID);
+  return statement.next() && statement.integer(0) > 0;
+}
+
+bool OutLineInfo::InsertIntoOutLineInfo(const OutLineInfo& outline) {
+  SqlStatement statement(DataBase::openDB(),
+                         "insert into OutLineInfo(SubjectID,GradeID,PointCount,QuestionCount,MaterialCount,"
+                         "OutLineName,OutLineID,UnAudQuestionCount,Pr,oldPr)values(?,?,?,?,?,?,?,?,?,?)");
+  statement.bindAll({outline.subjectID, outline.gradeID, outline.PointCount, outline.QuestionCount,
+                     outline.MaterialCount, outline.OutLineName, outline.OutLineID,
+                     outline.UnAudQuestionCount, outline.Pr, outline.Pr});
+  return statement.run();
+}
+
+void OutLineInfo::DeleteAll() { executeSql(DataBase::openDB(), "delete from OutLineInfo"); }
+
+void OutLineInfo::UpdateOutLineAtIpaToSQL(bool deleteFirst) {
+  DataBase::reloadFromShipped("OutLineInfo", text::split(kColumns, ","), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                              deleteFirst);
+}
+
+}  // namespace zorbe
