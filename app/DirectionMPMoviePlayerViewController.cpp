@@ -1,21 +1,17 @@
 #include "app/DirectionMPMoviePlayerViewController.h"
 
-#include "platform/kits/UsageStatistics.h"
+#include "app/PageViewLog.h"
 
 namespace zorbe {
 
-using platform::UsageStatistics;
-
 void DirectionMPMoviePlayerViewController::viewDidAppear(bool animated) {
   MoviePlayerViewController::viewDidAppear(animated);
-  UsageStatistics::first().beginLogPageView(kPageName);
-  UsageStatistics::second().beginLogPageView(kPageName);
+  PageViewLog::begin(kPageName);
 }
 
 void DirectionMPMoviePlayerViewController::viewDidDisappear(bool animated) {
   MoviePlayerViewController::viewDidDisappear(animated);
-  UsageStatistics::first().endLogPageView(kPageName);
-  UsageStatistics::second().endLogPageView(kPageName);
+  PageViewLog::end(kPageName);
 }
 
 }  // namespace zorbe

@@ -1,11 +1,10 @@
 #include "app/DirectionZBarReaderViewController.h"
 
-#include "platform/kits/UsageStatistics.h"
+#include "app/PageViewLog.h"
 
 namespace zorbe {
 
 using platform::InterfaceOrientation;
-using platform::UsageStatistics;
 
 bool DirectionZBarReaderViewController::shouldAutorotateToInterfaceOrientation(
     InterfaceOrientation orientation) const {
@@ -15,14 +14,12 @@ bool DirectionZBarReaderViewController::shouldAutorotateToInterfaceOrientation(
 
 void DirectionZBarReaderViewController::viewDidAppear(bool animated) {
   ZBarReaderViewController::viewDidAppear(animated);
-  UsageStatistics::first().beginLogPageView(kPageName);
-  UsageStatistics::second().beginLogPageView(kPageName);
+  PageViewLog::begin(kPageName);
 }
 
 void DirectionZBarReaderViewController::viewDidDisappear(bool animated) {
   ZBarReaderViewController::viewDidDisappear(animated);
-  UsageStatistics::first().endLogPageView(kPageName);
-  UsageStatistics::second().endLogPageView(kPageName);
+  PageViewLog::end(kPageName);
 }
 
 }  // namespace zorbe
