@@ -90,7 +90,7 @@ void Util::startCamera(ImagePickerSourceType sourceType) {
 void Util::imagePickerControllerDidFinishPickingImage(ImagePickerController& picker, const Image& picked,
                                                       const nlohmann::ordered_json& editingInfo) {
   image = picked;
-  log::info("{}", editingInfo.dump());
+  log::info("{}", editingInfo.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   picker.dismissViewControllerAnimated(true);
   if (auto listener = delegate.lock()) listener->selectPicOK();
   const std::string name = PhotoFileName(editingInfo, time::format(time::now(), "yyyyMMddHHmmss"));
