@@ -1,9 +1,87 @@
 #include "social/MessageNotice.h"
 
+#include <cctype>
+
+#include "accounts/User.h"
+#include "app/AppSettings.h"
 #include "app/DataBase.h"
+#include "app/ServiceEndpoints.h"
+#include "app/ServiceRequest.h"
+#include "app/Single.h"
 #include "app/SqlStatement.h"
+#include "platform/log/Log.h"
+#include "platform/net/Url.h"
+#include "platform/text/Regex.h"
+#include "platform/text/Text.h"
 
 namespace zorbe {
+
+namespace {
+
+namespace text = platform::text;
+
+constexpr const char* kColumns =
+    "BeginTime,CreateTime,CreateUser,EndTime,NoticeID,Icon,Note,Status,Title,Url,UserID,Body,TypeID,IsRead";
+
+// The fourteen values in the column order of the insert and the update.
+std::vector<std::string> columnValues(const MessageNotice& n) {
+  return {n.BeginTime, n.CreateTime, n.CreateUser, n.EndTime, n.NoticeID, n.Icon,   n.Note,
+          n.Status,    n.Title,      n.Url,        n.UserID,  n.Body,     n.TypeID, n.IsRead};
+}
+
+std::string asciiLower(std::string value) {
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return value;
+}
+
+MessageNotice fromRow(const SqlStatement& row) {
+  MessageNotice n;
+  std::string* fields[] = {&n.BeginTime, &n.CreateTime, &n.CreateUser, &n.EndTime, &n.NoticeID,
+                           &n.Icon,      &n.Note,       &n.Status,     &n.Title,   &n.Url,
+                           &n.UserID,    &n.Body,       &n.TypeID,     &n.IsRead};
+  for (int i = 0; i < 14; ++i) *fields[i] = row.text(i);
+  return n;
+}
+
+}  // namespace
+
+MessageNotice MessageNotice::initWithDictionary(const nlohmann::ordered_json& item,
+                                                const std::string& userID) {
+  MessageNotice n;
+  n.NoticeID = text::valueText(item, "ID");
+  n.CreateUser = text::valueText(item, "CreateUser");
+  n.Icon = text::valueText(item, "Icon");
+  n.Note = text::valueText(item, "Note");
+  n.Status = text::valueText(item, "Status");
+  n.Title = text::valueText(item, "Title");
+  n.Url = item.is_object() && item.contains("Url") ? text::valueText(item["Url"]) : std::string();
+  n.BeginTime = getTimeStr(text::valueText(item, "BeginTime"));
+  n.CreateTime = getTimeStr(text::valueText(item, "CreateTime"));
+  n.EndTime = getTimeStr(text::valueText(item, "EndTime"));
+  n.Body = text::valueText(item, "Body");
+  n.TypeID = text::valueText(item, "TypeID");
+  n.UserID = userID;
+  n.IsRead = "0";
+  return n;
+}
+
+std::string MessageNotice::getTimeStr(const std::string& value) { return text::replaceAll(value, "/", "-"); }
+
+std::string MessageNotice::linkAddress(const std::string& accessToken) const {
+  static const platform::Regex scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+  std::string address = scheme.search(Url) ? Url : "http://" + Url;
+  const std::string host = asciiLower(platform::Url::host(address));
+  const auto& settings = AppSettings::shared();
+  bool productHost = false;
+  for (const std::string& webHost :
+       {settings.webAppsHost(), settings.webSiteHost(), settings.downloadHost()}) {
+    productHost = productHost || (!host.empty() && asciiLower(platform::Url::host(webHost)) == host);
+  }
+  if (productHost) {
+    address = text::replaceFirst(address, "{param1}", platform::Url::encode(accessToken));
+  }
+  return address;
+}
 
 void MessageNotice::CreatMessageNoticeTableToSQL() {
   executeSql(DataBase::openDB(),
@@ -11,6 +89,104 @@ void MessageNotice::CreatMessageNoticeTableToSQL() {
              "BeginTime TEXT, CreateTime TEXT, CreateUser TEXT, EndTime TEXT, NoticeID TEXT, Icon TEXT, "
              "Note TEXT, Status TEXT, Title TEXT, Url TEXT, Body TEXT, TypeID TEXT, UserID TEXT, "
              "IsRead TEXT)");
+}
+
+bool MessageNotice::IsMessageNoticeAtSQLFormNoticeID(const std::string& noticeID, const std::string& userID) {
+  SqlStatement statement(DataBase::openDB(),
+                         "select count(*) from MessageNotice where NoticeID=? and UserID=?");
+  if (!statement.ok()) return false;
+  statement.bind(1, noticeID).bind(2, userID);
+  return statement.next() && statement.integer(0) > 0;
+}
+
+bool MessageNotice::AddMessageNoticeToSQLFromModel(const MessageNotice& notice) {
+  SqlStatement statement(DataBase::openDB(), std::string("insert into MessageNotice(") + kColumns +
+                                                 ")values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  if (!statement.ok()) {
+    platform::log::error("MessageNotice insert failed with result:{}", statement.prepareCode());
+    return false;
+  }
+  statement.bindAll(columnValues(notice));
+  statement.run();
+  return true;
+}
+
+bool MessageNotice::UpdateMessageNotice(const MessageNotice& notice) {
+  SqlStatement statement(
+      DataBase::openDB(),
+      "update MessageNotice set BeginTime=?,CreateTime=?,CreateUser=?,EndTime=?,NoticeID=?,Icon=?,"
+      "Note=?,Status=?,Title=?,Url=?,UserID=?,Body=?,TypeID=?,IsRead=? where NoticeID=? and UserID=?");
+  if (!statement.ok()) return false;
+  statement.bindAll(columnValues(notice));
+  statement.bind(15, notice.NoticeID).bind(16, notice.UserID);
+  return statement.run();
+}
+
+bool MessageNotice::updateFromService(const MessageNotice& notice) {
+  // Every column but IsRead: a notice the pupil has read stays read.
+  SqlStatement statement(
+      DataBase::openDB(),
+      "update MessageNotice set BeginTime=?,CreateTime=?,CreateUser=?,EndTime=?,NoticeID=?,Icon=?,"
+      "Note=?,Status=?,Title=?,Url=?,UserID=?,Body=?,TypeID=? where NoticeID=? and UserID=?");
+  if (!statement.ok()) return false;
+  auto values = columnValues(notice);
+  values.pop_back();
+  statement.bindAll(values);
+  statement.bind(14, notice.NoticeID).bind(15, notice.UserID);
+  return statement.run();
+}
+
+std::vector<MessageNotice> MessageNotice::GetMessageNoticeFromSQLWithUserID(const std::string& userID,
+                                                                            const std::string& nowDate,
+                                                                            const std::string& isRead) {
+  std::string condition;
+  if (isRead == "0") {
+    condition = " and IsRead='0'";
+  } else if (isRead == "1") {
+    condition = " and IsRead='1'";
+  } else if (isRead != "all") {
+    return {};
+  }
+  SqlStatement statement(DataBase::openDB(),
+                         std::string("select ") + kColumns +
+                             " from MessageNotice where UserID=? and BeginTime<? and EndTime>?" + condition +
+                             " order by BeginTime desc");
+  if (!statement.ok()) {
+    platform::log::error("MessageNotice list failed with result:{}", statement.prepareCode());
+    return {};
+  }
+  statement.bind(1, userID).bind(2, nowDate).bind(3, nowDate);
+  std::vector<MessageNotice> notices;
+  while (statement.next()) {
+    MessageNotice notice = fromRow(statement);
+    if (text::integerValue(notice.NoticeID) > 0 && text::integerValue(notice.UserID) > 0) {
+      notices.push_back(std::move(notice));
+    }
+  }
+  return notices;
+}
+
+void MessageNotice::StoreNoticesFromReply(const nlohmann::ordered_json& reply, const std::string& userID) {
+  if (!reply.is_array()) return;
+  for (const auto& item : reply) {
+    if (!item.is_object()) continue;
+    MessageNotice notice = initWithDictionary(item, userID);
+    if (IsMessageNoticeAtSQLFormNoticeID(notice.NoticeID, notice.UserID)) {
+      updateFromService(notice);
+    } else {
+      AddMessageNoticeToSQLFromModel(notice);
+    }
+  }
+}
+
+void MessageNotice::GetTheMsgNoticeFromServer() {
+  auto outcome = ServiceRequest(endpoints::question_GetMissionList).runSynchronous();
+  if (outcome.isTransportFailure() || outcome.reply.empty() ||
+      ServiceRequest::replyContainsError(outcome.reply) || !outcome.json.is_array()) {
+    return;
+  }
+  auto user = Single::sharedSingle().userInfo();
+  StoreNoticesFromReply(outcome.json, user ? user->userID : std::string());
 }
 
 }  // namespace zorbe

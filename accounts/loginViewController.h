@@ -1,0 +1,133 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/time/Time.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+namespace zorbe {
+
+class MessageNotice;
+class NavHeaderView;
+class User;
+
+// The one login object of the run (Single.loginVC): the login screen, the root of the login stack,
+// and the owner of the sign-in road that every other screen reaches through it. Created once by
+// the start-up; it observes "SubmitQuestionAnswer" for its whole life.
+class loginViewController : public platform::ViewController,
+                            public platform::TextFieldDelegate,
+                            public platform::TableViewDataSource,
+                            public platform::TableViewDelegate {
+ public:
+  static constexpr long kUserNameTag = 1000;
+  static constexpr long kPasswordTag = 1001;
+
+  loginViewController();
+  ~loginViewController() override;
+  std::string typeName() const override { return "loginViewController"; }
+
+  // --- the sign-in road ---
+  // Password sign-in (main thread).
+  void loginWithUserName(const std::string& name, const std::string& password);
+  // Temporary-user sign-in with the device code of "userguid.txt" (main thread).
+  void ghostLogin();
+  // Silent re-login: the temporary user by device code, anyone else by the saved name and password.
+  void fiveMinutesbackgroundLogin();
+  // The user-information fetch, then entering the application (any thread).
+  void getUserInfo();
+  // Whether a sign-in of this object is under way (its requests have not ended yet).
+  bool isSigningIn() const { return signingIn_.load(); }
+
+  static bool isMobileNumber(const std::string& text);
+  static bool isEmail(const std::string& text);
+  // "10" for an 11-character mobile number or an e-mail address, else "12".
+  static std::string popServerID(const std::string& name);
+  // A sign-in reply is accepted when it is a JSON object whose "msg" is "ok" and whose
+  // "accessToken" is a non-empty text.
+  static bool isAcceptedToken(const nlohmann::ordered_json& reply);
+  // The user record counts as the temporary user: status -1 and domain "tmp.com".
+  static bool isTemporaryUser(const std::shared_ptr<User>& user);
+  // The welcome notice for a user stored on the device for the first time.
+  static MessageNotice welcomeNotice(const std::string& userID, platform::time::Date now);
+
+  // The push binding, kept by the push channel; bindBaiduPush registers it after a sign-in.
+  nlohmann::ordered_json baiduPushDic() const;
+  void setBaiduPushDic(nlohmann::ordered_json binding);
+  void bindBaiduPush();
+
+  // The answer notification's handler (paper answering installs the relay; until then answers are
+  // only counted).
+  using AnswerRelay = std::function<void(const platform::Notification&)>;
+  static void setSubmitQuestionAnswerRelay(AnswerRelay relay);
+  void submitQuestionAnswer(const platform::Notification& notification);
+
+  // The screens of the registration and password roads that the login object opens
+  // ("UpdateDataViewController", "userMoblieAuthController", "findPWDAuthMobileController",
+  // "NewRegisterViewController"); those screens install their makers. A screen without a maker is
+  // not opened.
+  using ScreenFactory = std::function<std::shared_ptr<platform::ViewController>()>;
+  static void setScreenFactory(const std::string& name, ScreenFactory factory);
+  static std::shared_ptr<platform::ViewController> makeScreen(const std::string& name);
+
+  // --- the login screen ---
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+
+  void login();
+  void regester();
+  void findPWDBtn();
+  void hideLoginImageView();
+  void immediateToUse();
+  void immediateRegister();
+  void resignBtnClick();
+  void keyboardWillChangeFrame(const platform::Notification& notification);
+
+  std::shared_ptr<platform::TextField> userNameField;
+  std::shared_ptr<platform::TextField> passwordField;
+  std::shared_ptr<platform::TableView> _tableView;
+  std::shared_ptr<platform::ImageView> loginImageView;
+  std::weak_ptr<NavHeaderView> navHeaderView;
+
+  // Text field delegate.
+  bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
+                                     const std::string& replacement) override;
+  void textFieldDidBeginEditing(platform::TextField& field) override;
+  // Table of the two fields.
+  long numberOfRowsInSection(platform::TableView&, long) override { return 2; }
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table,
+                                                                 platform::IndexPath indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override {
+    return 44;
+  }
+  std::optional<double> heightForHeaderInSection(platform::TableView&, long) override { return 0; }
+  void didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath indexPath) override;
+
+ private:
+  // Claims the road for one sign-in; false when one is under way.
+  bool beginSignIn();
+  void endSignIn() { signingIn_.store(false); }
+  void requestToken(const std::string& name, const std::string& password);
+  void requestTemporaryToken();
+  void fetchUserInfo();
+  void refused(const nlohmann::ordered_json& reply);
+  void transportFailure(int code);
+  void enterApplication();
+  void endEditing();
+  std::shared_ptr<platform::View> buildLoginImageView();
+
+  std::atomic<bool> signingIn_{false};
+  bool observing_ = false;
+};
+
+}  // namespace zorbe

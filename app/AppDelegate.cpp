@@ -1,0 +1,263 @@
+#include "app/AppDelegate.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "accounts/AccountFiles.h"
+#include "accounts/NewPersonalViewController.h"
+#include "accounts/User.h"
+#include "accounts/ZhuanZhengYeMianViewController.h"
+#include "accounts/loginViewController.h"
+#include "app/AppSettings.h"
+#include "app/CustomTabBar.h"
+#include "app/DataBase.h"
+#include "app/DirectionNavigationController.h"
+#include "app/PushChannel.h"
+#include "app/SIAlertView.h"
+#include "app/Single.h"
+#include "app/SystemConfig.h"
+#include "app/UserGuideViewController.h"
+#include "platform/kits/UsageStatistics.h"
+#include "platform/log/Log.h"
+#include "platform/store/Sandbox.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "practice/MissionCenterViewController.h"
+#include "practice/ShakeViewController.h"
+#include "reports/NewReportViewController.h"
+
+namespace zorbe {
+
+using nlohmann::ordered_json;
+using namespace platform;
+
+namespace {
+
+std::weak_ptr<AppDelegate>& current() {
+  static std::weak_ptr<AppDelegate> delegate;
+  return delegate;
+}
+
+constexpr const char* kShortVersion = "2.1.0";
+
+std::shared_ptr<DirectionNavigationController> stackOf(std::shared_ptr<ViewController> root) {
+  auto nav = std::make_shared<DirectionNavigationController>(std::move(root));
+  nav->setNavigationBarHidden(true);
+  return nav;
+}
+
+}  // namespace
+
+AppDelegate::~AppDelegate() = default;
+
+std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() { return current().lock(); }
+
+std::shared_ptr<Window> AppDelegate::mainWindow() {
+  auto delegate = sharedDelegate();
+  return delegate ? delegate->window : nullptr;
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(const ordered_json& launchOptions) {
+  current() = shared_from_this();
+  auto& single = Single::sharedSingle();
+  single.setDocumentsDirectory(Sandbox::documents().string());
+  log::info("程序沙盒目录名称:{}", single.documentsDirectory());
+  Application::shared().statusBarHidden = false;
+  Application::shared().statusBarStyle = StatusBarStyle::LightContent;
+  window = std::make_shared<PaintingWindow>(Screen::mainScreen().bounds());
+
+  addstatistical();
+  initSystemConfig();
+  updateSQL();
+  initQueue();
+  initWebViewCache();
+  initShareSDK();
+  initSingleUser();
+  initViewController();
+  selectViewController();
+
+  window->setBackgroundColor(Color::white());
+  window->makeKeyAndVisible();
+  addBaiduPush(launchOptions);
+  return true;
+}
+
+unsigned AppDelegate::supportedInterfaceOrientationsForWindow() const { return OrientationMaskAll; }
+
+void AppDelegate::addstatistical() {
+  const auto& settings = AppSettings::shared();
+  UsageStatistics::first().start(settings.statisticsAppKey(), {{"crashReport", true},
+                                                               {"channel", "ReplaceMeWithYourChannel"},
+                                                               {"logStrategy", 2},
+                                                               {"sendInterval", 1},
+                                                               {"wifiOnly", true},
+                                                               {"sessionContinueSeconds", 60},
+                                                               {"appVersion", kShortVersion}});
+  UsageStatistics::second().start(settings.statisticsAppKey2(),
+                                  {{"reportPolicy", 6}, {"channel", ""}, {"appVersion", kShortVersion}});
+}
+
+void AppDelegate::initSystemConfig() { SystemConfig::loadAtStartUp(); }
+
+void AppDelegate::updateSQL() { DataBase::updateSQL(); }
+
+void AppDelegate::initQueue() { Single::sharedSingle().createQueues(); }
+
+void AppDelegate::initWebViewCache() {
+  std::error_code error;
+  std::filesystem::create_directories(Sandbox::documents() / "cache", error);
+}
+
+void AppDelegate::initShareSDK() {
+  // The sharing kit comes with the share sheet; its keys are settings (shareAppKey, weiboAppKey,
+  // weiboAppSecret, wechatAppId, qqAppId, qqAppKey).
+  log::info("分享组件");
+}
+
+void AppDelegate::initSingleUser() {
+  auto& single = Single::sharedSingle();
+  auto config = single.systemConfig();
+  const std::string savedName = config ? config->userName() : std::string();
+  if (!config || config->fristLogin() == "YES") {
+    single.setUserInfo(User::GetUserInfoFromSQL(savedName));
+    return;
+  }
+  std::shared_ptr<User> temporary = User::GetTmpUserInfo();
+  const std::string lastUserID = AccountFiles::readLastUserID().value_or("");
+  if (temporary && !lastUserID.empty() && temporary->userID == lastUserID) {
+    single.setUserInfo(temporary);
+    return;
+  }
+  single.setUserInfo(User::GetUserInfoFromSQL(savedName));
+}
+
+void AppDelegate::initViewController() {
+  auto& single = Single::sharedSingle();
+  single.loginVC = std::make_shared<loginViewController>();
+  single.loginNav = stackOf(single.loginVC);
+  single.missionCenterVC = std::make_shared<MissionCenterViewController>();
+  single.reportVC = std::make_shared<NewReportViewController>();
+  single.shakeVC = std::make_shared<ShakeViewController>();
+  single.personalVC = std::make_shared<NewPersonalViewController>();
+  single.mainTabBar = std::make_shared<CustomTabBar>();
+  single.mainTabBar->setViewControllers({stackOf(single.missionCenterVC), stackOf(single.reportVC),
+                                         stackOf(single.shakeVC), stackOf(single.personalVC)});
+}
+
+void AppDelegate::selectViewController() {
+  auto& single = Single::sharedSingle();
+  auto config = single.systemConfig();
+  if (!config || config->launchAppCount() == 0) {
+    single.userGuideVC = std::make_shared<UserGuideViewController>();
+    window->setRootViewController(single.userGuideVC);
+    return;
+  }
+  if (!single.userInfo()) {
+    log::info("未自动登陆");
+    window->setRootViewController(single.loginNav);
+    return;
+  }
+  log::info("自动登陆");
+  if (loginViewController::isTemporaryUser(single.userInfo())) {
+    window->setRootViewController(single.mainTabBar);
+    single.loginVC->fiveMinutesbackgroundLogin();
+    showZhuanzheng();
+    return;
+  }
+  single.setUserInfo(User::GetUserInfoFromSQL(config->userName()));
+  window->setRootViewController(single.mainTabBar);
+  single.loginVC->fiveMinutesbackgroundLogin();
+}
+
+void AppDelegate::showZhuanzheng() {
+  auto& single = Single::sharedSingle();
+  auto config = single.systemConfig();
+  if (!config || !loginViewController::isTemporaryUser(single.userInfo())) {
+    return;
+  }
+  if (config->getTmpUserLaunchCount() > 10) {
+    auto alert = std::make_shared<SIAlertView>("", "", 280);
+    auto header = std::make_shared<ImageView>(Rect{0, 0, 85, 19});
+    header->setImage(Picture::named("gzzl_txt.png"));
+    header->setCenter({145, 25});
+    alert->setupImageExt(header);
+    auto message = std::make_shared<Label>();
+    message->textAlignment = TextAlignment::Center;
+    alert->setMsglabel(message);
+    auto content = std::make_shared<View>(Rect{0, 0, 0, 150});
+    auto label = std::make_shared<Label>(Rect{0, -8, 250, 140});
+    label->setBackgroundColor(Color::clear());
+    label->numberOfLines = 0;
+    label->font = Font::system(15);
+    label->textColor = Color::rgb255(59, 59, 59);
+    label->lineSpacing = 5;
+    label->text =
+        "您好,您是e卓禾临时用户，现在转为正式用户可立享：\n1、50学金奖励\n2、云端同步，数据永不丢失\n3、"
+        "多设备同步，手机、平板、电脑任意切换使用等";
+    label->sizeToFit();
+    content->addSubview(label);
+    alert->setupSettingView(content);
+    alert->addButtonWithTitle("马上转正", 0, [](SIAlertView&) {
+      auto& s = Single::sharedSingle();
+      if (s.mainTabBar) s.mainTabBar->hideBar();
+      if (auto nav = s.missionCenterVC ? s.missionCenterVC->navigationController() : nullptr) {
+        nav->popToRootViewControllerAnimated(true);
+        nav->pushViewController(std::make_shared<ZhuanZhengYeMianViewController>(), true);
+      }
+    });
+    alert->addButtonWithTitle("取消", 0, [](SIAlertView&) {});
+    alert->show();
+    config->reSetTmpUserLaunchCount();
+  }
+  config->saveTmpUserLaunchCount();
+}
+
+void AppDelegate::addBaiduPush(const ordered_json& launchOptions) {
+  if (text::doubleValue(Device::currentDevice().systemVersion) >= 8) {
+    // The platform answers the user-notification settings with didRegisterUserNotificationSettings.
+    std::weak_ptr<AppDelegate> weak = shared_from_this();
+    RunLoop::main().post([weak] {
+      if (auto me = weak.lock()) me->didRegisterUserNotificationSettings();
+    });
+  } else {
+    registeredForRemoteNotifications = true;
+  }
+  auto& push = PushClient::shared();
+  push.startWithApiKey(AppSettings::shared().pushApiKey());
+  push.setDelegate(std::static_pointer_cast<PushClientDelegate>(shared_from_this()));
+  if (launchOptions.is_object() && launchOptions.contains(kLaunchOptionsRemoteNotificationKey)) {
+    const auto& notification = launchOptions[kLaunchOptionsRemoteNotificationKey];
+    log::info("从消息启动:{}", notification.dump());
+    push.handleNotification(notification);
+  }
+}
+
+void AppDelegate::didRegisterUserNotificationSettings() { registeredForRemoteNotifications = true; }
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken) {
+  log::registerSecret(deviceToken);
+  log::info("test:{}", log::redacted(deviceToken));
+  PushClient::shared().registerDeviceToken(deviceToken);
+  PushClient::shared().bindChannel();
+}
+
+void AppDelegate::didReceiveRemoteNotification(const ordered_json& notification) {
+  log::info("Receive Notify: {}", notification.dump());
+  PushClient::shared().handleNotification(notification);
+}
+
+void AppDelegate::onMethod(const std::string& method, const ordered_json& response) {
+  PushChannel::shared().onMethodResponse(method, response);
+}
+
+bool AppDelegate::handleOpenURL(const std::string& url) {
+  log::info("打开地址: {}", url);
+  return false;
+}
+
+bool AppDelegate::openURL(const std::string& url, const std::string&, const ordered_json&) {
+  return handleOpenURL(url);
+}
+
+}  // namespace zorbe

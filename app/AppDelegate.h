@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/PaintingWindow.h"
+#include "platform/kits/PushClient.h"
+
+namespace zorbe {
+
+// The application delegate: runs the start-up on the main thread, owns the main window, chooses the
+// first screen, reminds a temporary user to convert the account, and hands the push and open-URL
+// callbacks to the push client and the sharing kit.
+class AppDelegate : public platform::PushClientDelegate, public std::enable_shared_from_this<AppDelegate> {
+ public:
+  // Launch options: "remoteNotification" holds the notification the application was started from.
+  static constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
+
+  AppDelegate() = default;
+  ~AppDelegate() override;
+
+  // The delegate whose launch ran last, and its window (null before a launch).
+  static std::shared_ptr<AppDelegate> sharedDelegate();
+  static std::shared_ptr<platform::Window> mainWindow();
+
+  bool didFinishLaunchingWithOptions(const nlohmann::ordered_json& launchOptions);
+  unsigned supportedInterfaceOrientationsForWindow() const;
+  void didRegisterUserNotificationSettings();
+  void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken);
+  void didReceiveRemoteNotification(const nlohmann::ordered_json& notification);
+  void onMethod(const std::string& method, const nlohmann::ordered_json& response) override;
+  bool handleOpenURL(const std::string& url);
+  bool openURL(const std::string& url, const std::string& sourceApplication,
+               const nlohmann::ordered_json& annotation);
+
+  // The steps of the start-up, in order.
+  void addstatistical();
+  void initSystemConfig();
+  void updateSQL();
+  void initQueue();
+  void initWebViewCache();
+  void initShareSDK();
+  void initSingleUser();
+  void initViewController();
+  void selectViewController();
+  void addBaiduPush(const nlohmann::ordered_json& launchOptions);
+
+  // The temporary-user reminder of a launch.
+  void showZhuanzheng();
+
+  std::shared_ptr<PaintingWindow> window;
+  // Whether the application asked the platform for remote notifications.
+  bool registeredForRemoteNotifications = false;
+};
+
+}  // namespace zorbe

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "accounts/AccountFiles.h"
+#include "accounts/User.h"
+#include "accounts/ZhuanZhengYeMianViewController.h"
+#include "accounts/loginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/CustomTabBar.h"
+#include "app/DirectionNavigationController.h"
+#include "app/SIAlertView.h"
+#include "app/Single.h"
+#include "app/SystemConfig.h"
+#include "app/UserGuideViewController.h"
+#include "platform/kits/PushClient.h"
+#include "platform/store/Sandbox.h"
+#include "platform/store/SecureStore.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "practice/MissionCenterViewController.h"
+#include "tests/support/AppTest.h"
+
+namespace zorbe {
+namespace {
+
+using nlohmann::ordered_json;
+
+class StartUpTest : public test::AppTest {
+ protected:
+  // A first launch, then a restart: the working copy and the settings exist, the guide is passed.
+  void installed() {
+    launch();
+    restart();
+    skipGuide();
+  }
+  static std::shared_ptr<User> storeUser(const std::string& id, const std::string& userName, bool temporary) {
+    User user;
+    user.userID = id;
+    user.username = userName;
+    user.gradeID = "7";
+    user.gradeName = "初中一年级";
+    user.status = temporary ? "-1" : "0";
+    user.domain = temporary ? "tmp.com" : "zorbe.com";
+    User::addUserInfoForUser(user);
+    return std::make_shared<User>(user);
+  }
+  static void storeLogin(const std::string& fristLogin, const std::string& userName) {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString("fristLogin", fristLogin);
+    defaults.setString("Username", userName);
+    defaults.setBool("AutoLogin", true);
+    defaults.synchronize();
+  }
+  // A temporary user stored on the device and at the stand-in, bound to the device code.
+  void temporaryUserOnDevice() {
+    standin.server().store().execute(
+        "INSERT INTO accounts (user_id, device_code, status, domain, grade_id) VALUES ('20900', 'DEVICE-1', "
+        "'-1', "
+        "'tmp.com', '7')");
+    storeUser("20900", "", true);
+    AccountFiles::writeLastUserID("20900");
+    AccountFiles::writeDeviceCode("DEVICE-1");
+    storeLogin("NO", "");
+  }
+  bool reminderShown() {
+    auto* alert = SIAlertView::currentAlertView();
+    return alert && alert->isVisible() && driver.screenContains("马上转正");
+  }
+  static long long tmpCount() {
+    return platform::UserDefaults::standard().integerForKey("tmpUserLaunchCount");
+  }
+};
+
+TEST_F(StartUpTest, FirstLaunchShowsTheGuideWithSeededSettingsAndSchema) {
+  launch();
+  EXPECT_TRUE(std::dynamic_pointer_cast<UserGuideViewController>(root()));
+  EXPECT_EQ(Single::sharedSingle().userGuideVC, root());
+  auto& defaults = platform::UserDefaults::standard();
+  EXPECT_EQ(defaults.stringForKey("SQLVersions"), "15");
+  EXPECT_TRUE(defaults.hasKey("ExamSetting"));
+  EXPECT_TRUE(AppDelegate::mainWindow()->isKeyWindow());
+  auto tabs = Single::sharedSingle().mainTabBar->viewControllers();
+  ASSERT_EQ(tabs.size(), 4u);
+  EXPECT_EQ(std::static_pointer_cast<platform::NavigationController>(tabs[0])->topViewController(),
+            Single::sharedSingle().missionCenterVC);
+}
+
+TEST_F(StartUpTest, WithoutAUserTheLoginStackShowsAndNobodySignsIn) {
+  installed();
+  launch();
+  EXPECT_EQ(root(), Single::sharedSingle().loginNav);
+  settleSignIn();
+  EXPECT_TRUE(standin.requests().empty());
+}
+
+TEST_F(StartUpTest, TemporaryUserGoesToTheTabBarSignsInAgainAndIsRemindedEveryEleventhLaunch) {
+  installed();
+  temporaryUserOnDevice();
+  platform::UserDefaults::standard().setInteger("tmpUserLaunchCount", 9);
+  platform::UserDefaults::standard().synchronize();
+  std::vector<long long> counts;
+  std::vector<bool> reminders;
+  for (int i = 0; i < 3; ++i) {
+    launch();
+    EXPECT_EQ(root(), Single::sharedSingle().mainTabBar);
+    settleSignIn();
+    reminders.push_back(reminderShown());
+    counts.push_back(tmpCount());
+    restart();
+  }
+  EXPECT_EQ(counts, (std::vector<long long>{10, 11, 1}));
+  EXPECT_EQ(reminders, (std::vector<bool>{false, false, true}));
+  auto signIns = standin.requestsTo("/oauth2/authtmpuser");
+  ASSERT_EQ(signIns.size(), 3u);
+  EXPECT_EQ(signIns[0].param("checkcode"), "DEVICE-1");
+  EXPECT_EQ(signIns[0].param("gradeid"), "7");
+}
+
+TEST_F(StartUpTest, TheReminderLeadsToTheConversionScreen) {
+  installed();
+  temporaryUserOnDevice();
+  platform::UserDefaults::standard().setInteger("tmpUserLaunchCount", 11);
+  platform::UserDefaults::standard().synchronize();
+  launch();
+  settleSignIn();
+  ASSERT_TRUE(reminderShown());
+  driver.tap(*driver.find("马上转正"));
+  advance(1);
+  auto nav = Single::sharedSingle().missionCenterVC->navigationController();
+  EXPECT_TRUE(std::dynamic_pointer_cast<ZhuanZhengYeMianViewController>(nav->topViewController()));
+  EXPECT_TRUE(driver.screenContains("转正"));
+}
+
+TEST_F(StartUpTest, ARegularUserNeverTouchesTheTemporaryCounter) {
+  installed();
+  storeUser("10001", "13800000000", false);
+  storeLogin("NO", "13800000000");
+  platform::SecureStore::shared().setItem("Password", "zorbe123");
+  launch();
+  EXPECT_EQ(root(), Single::sharedSingle().mainTabBar);
+  settleSignIn();
+  EXPECT_FALSE(platform::UserDefaults::standard().hasKey("tmpUserLaunchCount"));
+  EXPECT_EQ(standin.requestsTo("/oauth2/access_token").size(), 1u);
+}
+
+TEST_F(StartUpTest, TheCurrentUserFollowsFristLoginAndTheLastUserFile) {
+  struct Case {
+    const char* name;
+    const char* fristLogin;
+    const char* lastUserID;  // nullptr: no file
+    const char* expected;    // nullptr: nobody
+  } cases[] = {
+      {"last user is the temporary one", "NO", "20900", "20900"},
+      {"another id in the file", "NO", "10001", "10001"},
+      {"no file", "NO", nullptr, "10001"},
+      {"logged out", "YES", "20900", "10001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    installed();
+    storeUser("20900", "", true);
+    storeUser("10001", "13800000000", false);
+    storeLogin(c.fristLogin, "13800000000");
+    std::filesystem::remove(platform::Sandbox::library() / "lastuserid.txt");
+    if (c.lastUserID) AccountFiles::writeLastUserID(c.lastUserID);
+    delegate = std::make_shared<AppDelegate>();
+    SystemConfig::loadAtStartUp();
+    delegate->initSingleUser();
+    auto user = Single::sharedSingle().userInfo();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->userID, c.expected);
+    restart();
+  }
+}
+
+TEST_F(StartUpTest, ALaunchNotificationReachesThePushClientOnceTheWindowIsVisible) {
+  installed();
+  const ordered_json notification = {{"aps", {{"alert", "新作业"}}}};
+  launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey, notification}});
+  auto& push = platform::PushClient::shared();
+  EXPECT_TRUE(push.started());
+  ASSERT_EQ(push.handledNotifications().size(), 1u);
+  EXPECT_EQ(push.handledNotifications()[0], notification);
+  EXPECT_TRUE(AppDelegate::mainWindow()->isKeyWindow());
+  EXPECT_TRUE(delegate->registeredForRemoteNotifications);
+}
+
+}  // namespace
+}  // namespace zorbe
