@@ -32,7 +32,7 @@ ServiceRequest& ServiceRequest::field(const std::string& name, ordered_json valu
   return *this;
 }
 
-ServiceRequest& ServiceRequest::field(const std::string& name, const std::optional<std::string>& value) {
+ServiceRequest& ServiceRequest::optionalField(const std::string& name, const std::optional<std::string>& value) {
   return field(name, value ? ordered_json(*value) : ordered_json());
 }
 

@@ -76,7 +76,7 @@ class ServiceRequest {
   ServiceRequest& query(const std::string& name, const std::string& value);
   // A body field; a null value (or an empty optional) leaves the field out.
   ServiceRequest& field(const std::string& name, nlohmann::ordered_json value);
-  ServiceRequest& field(const std::string& name, const std::optional<std::string>& value);
+  ServiceRequest& optionalField(const std::string& name, const std::optional<std::string>& value);
   ServiceRequest& fields(const nlohmann::ordered_json& object);
   // The token to send instead of the settings object's (the logout's removal).
   ServiceRequest& accessToken(std::string token);

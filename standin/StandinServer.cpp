@@ -16,6 +16,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
+constexpr const char* kPutAsideContentType = "X-Standin-Multipart-Content-Type";
+
 // The query of a request target in the order sent, decoded ("+" is a space, as in forms).
 std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& target) {
   std::vector<std::pair<std::string, std::string>> query;
@@ -77,6 +79,7 @@ StandinServer::StandinServer(Options options)
   for (const auto& schema : StandinHandlers::schemas()) store_->executeScript(schema);
 
   server_->set_keep_alive_timeout(1);
+  server_->set_tcp_nodelay(true);
   server_->set_payload_max_length(64 * 1024 * 1024);
   server_->Get("/_standin/requests", [this](const httplib::Request&, httplib::Response& response) {
     ordered_json list = ordered_json::array();
@@ -85,7 +88,18 @@ StandinServer::StandinServer(Options options)
                          "application/json; charset=utf-8");
   });
   // Requests with a body are read raw, so that a multipart body that does not close (the photo
-  // upload's) reaches its handler as it was sent.
+  // upload's) reaches its handler as it was sent: cpp-httplib would parse (and refuse) it, so its
+  // content type is put aside before the body is read and restored in the record.
+  server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    if (request.is_multipart_form_data()) {
+      auto& editable = const_cast<httplib::Request&>(request);  // the server's own request object
+      std::string contentType = editable.get_header_value("Content-Type");
+      editable.headers.erase("Content-Type");
+      editable.headers.emplace("Content-Type", "application/octet-stream");
+      editable.headers.emplace(kPutAsideContentType, contentType);
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   auto withBody = [this](const httplib::Request& request, httplib::Response& response,
                          const httplib::ContentReader& reader) {
     // cpp-httplib parses a multipart body itself (and throws without a part receiver) when the
@@ -228,12 +242,15 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   recorded.path = request.path;
   recorded.target = request.target;
   recorded.query = parseQuery(request.target);
+  const bool putAside = request.has_header(kPutAsideContentType);
   for (const auto& [name, value] : request.headers) {
     // cpp-httplib adds the peer's address among the headers; they were not sent.
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
       continue;
+    if (name == kPutAsideContentType || (putAside && name == "Content-Type")) continue;
     recorded.headers.emplace_back(name, value);
   }
+  if (putAside) recorded.headers.emplace_back("Content-Type", request.get_header_value(kPutAsideContentType));
   recorded.body = body;
   recorded.remotePort = request.remote_port;
   {

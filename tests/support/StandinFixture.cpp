@@ -24,7 +24,7 @@ StandinFixture::~StandinFixture() {
 }
 
 std::chrono::milliseconds StandinFixture::pastTimeOut(double seconds) {
-  return std::chrono::milliseconds(static_cast<long long>(seconds * kTimeOutScale * 1000 * 3) + 100);
+  return std::chrono::milliseconds(static_cast<long long>(seconds * kTimeOutScale * 1000 * 1.5) + 50);
 }
 
 }  // namespace zorbe::test
