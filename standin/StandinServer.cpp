@@ -1,6 +1,7 @@
 #include "standin/StandinServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <optional>
@@ -80,6 +81,15 @@ StandinServer::StandinServer(Options options)
 
   server_->set_keep_alive_timeout(1);
   server_->set_tcp_nodelay(true);
+  // cpp-httplib listens with a backlog of 5, so that many clients connecting at once would wait for
+  // SYN retransmissions: the listening socket is noted here and its backlog raised after binding.
+  server_->set_socket_options([this](int socket) {
+    int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    listeningSocket_ = socket;
+  });
+  // Each kept connection holds a worker until it closes: enough workers for many clients at once.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
   server_->set_payload_max_length(64 * 1024 * 1024);
   server_->Get("/_standin/requests", [this](const httplib::Request&, httplib::Response& response) {
     ordered_json list = ordered_json::array();
@@ -138,6 +148,7 @@ bool StandinServer::bind() {
     platform::log::error("stand-in service: cannot listen on {}:{}", options_.host, options_.port);
     return false;
   }
+  if (listeningSocket_ >= 0) ::listen(listeningSocket_, SOMAXCONN);
   return true;
 }
 

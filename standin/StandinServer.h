@@ -86,6 +86,7 @@ class StandinServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  int listeningSocket_ = -1;
 
   mutable std::mutex mutex_;
   std::condition_variable stopping_;

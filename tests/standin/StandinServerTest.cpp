@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/net/HttpRequest.h"
+#include "platform/net/MultipartBody.h"
 #include "platform/store/Sandbox.h"
 #include "standin/Multipart.h"
 #include "standin/StandinServer.h"
@@ -127,6 +128,21 @@ TEST(MultipartTest, ReadsTheUploadAsTheApplicationWritesItAndClosedBodiesAlike) 
       Multipart::parse("--" + b + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\nunterminated", b));
   EXPECT_EQ(Multipart::boundaryOf("multipart/form-data; boundary=" + b), b);
   EXPECT_FALSE(Multipart::boundaryOf("application/json"));
+}
+
+TEST(MultipartTest, TheClientsBodiesReadBackPartForPart) {
+  platform::MultipartBody form;
+  form.addField("accessToken", "tok");
+  form.addFile("upload", "a\"b.jpg", "image/jpeg", std::string("\xFF\xD8\r\n--x\0z", 9));
+  auto boundary = Multipart::boundaryOf(form.contentType());
+  ASSERT_TRUE(boundary);
+  auto parts = Multipart::parse(form.body(), *boundary);
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[0].data, "tok");
+  EXPECT_EQ((*parts)[1].fileName, "a%22b.jpg");  // a quote cannot end the parameter early
+  EXPECT_EQ((*parts)[1].data, std::string("\xFF\xD8\r\n--x\0z", 9));
+  EXPECT_TRUE(form.body().ends_with("--" + *boundary + "--\r\n"));
 }
 
 TEST_F(StandinServerTest, AnUnclosedMultipartBodyReachesTheHandlerWhole) {

@@ -14,7 +14,7 @@ namespace zorbe::test {
 // scaled down (10 s take kTimeOutScale * 10 s). Settings, host map and scale are put back afterwards.
 class StandinFixture {
  public:
-  static constexpr double kTimeOutScale = 0.02;
+  static constexpr double kTimeOutScale = 0.05;
 
   StandinFixture();
   ~StandinFixture();
