@@ -147,13 +147,13 @@ TEST(MultipartTest, TheClientsBodiesReadBackPartForPart) {
 
 TEST_F(StandinServerTest, AnUnclosedMultipartBodyReachesTheHandlerWhole) {
   const std::string body = "\r\n--B\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--B\r\n";
-  auto request = HttpRequest::requestWithURL("http://res.zorbe.test/saveimages.ashx");
+  auto request = HttpRequest::requestWithURL("http://res.zorbe.test/upload/unclaimed");
   request->addRequestHeader("Content-Type", "multipart/form-data; boundary=B");
   request->setRequestMethod("POST");
   request->appendPostData(body);
   request->startSynchronous();
   EXPECT_EQ(request->responseStatusCode(), 404);  // no handler yet, but not refused as malformed
-  auto recorded = standin.requestsTo("/saveimages.ashx");
+  auto recorded = standin.requestsTo("/upload/unclaimed");
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].host, "res.zorbe.test");
   EXPECT_EQ(recorded[0].body, body);
