@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/text/StringHash.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/StandinFixture.h"
 #include "tests/support/TestSandbox.h"
@@ -177,6 +178,56 @@ TEST_F(PhotoUploadTest, CameraWithoutADeviceCameraOpensTheLibraryAndCancelLeaves
   RunLoop::main().runPending();
   EXPECT_TRUE(screen->events.empty());
   EXPECT_TRUE(standin.requests().empty());
+}
+
+TEST_F(PhotoUploadTest, EditingPickerUploadsTheEditedPicture) {
+  uploader->AlertPickerWithUploadImageAtView(*screen->view(), true);
+  ASSERT_TRUE(driver.run("tap 从相册选取").ok);
+  advance(ViewController::kTransitionDuration);
+  auto picker = std::dynamic_pointer_cast<ImagePickerController>(screen->presentedViewController());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(uploader->canEdit);
+  EXPECT_TRUE(picker->allowsEditing);
+
+  const Image cropped(3, 3, 1, Color::rgb255(0, 255, 0));
+  picker->pickImage(portraitPhoto(), {{"UIImagePickerControllerReferenceURL", kLibraryURL}}, cropped);
+  ASSERT_TRUE(waitForOutcome(1));
+  const auto uploads = standin.requestsTo("/saveimages.ashx");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_NE(uploads[0].body.find(cropped.encodeJPEG(40)), std::string::npos);
+  EXPECT_EQ(screen->finishedWidth, 3);
+}
+
+// A view that asks for the photo itself (an answer panel): it ends its text view's editing and lets
+// the screen behind it present the picker.
+class PhotoPanel : public View, public UpLoadImageDelegate {
+ public:
+  void selectPicOK() override { ++picks; }
+  void requestFinishForImage(const Image&, const std::string&) override { ++outcomes; }
+  void requestFailForImage() override { ++outcomes; }
+  std::shared_ptr<ViewController> presenterForImagePicker() override { return screen.lock(); }
+  void endEditingBeforePicker() override { textView->resignFirstResponder(); }
+  std::weak_ptr<ViewController> screen;
+  std::shared_ptr<TextView> textView = std::make_shared<TextView>();
+  int picks = 0, outcomes = 0;
+};
+
+TEST_F(PhotoUploadTest, AViewAsDelegateEndsItsEditingAndItsScreenPresentsThePicker) {
+  auto panel = std::make_shared<PhotoPanel>();
+  panel->screen = screen;
+  panel->addSubview(panel->textView);
+  screen->view()->addSubview(panel);
+  ASSERT_TRUE(panel->textView->becomeFirstResponder());
+  uploader->setDelegate(panel);
+
+  uploader->startCamera(ImagePickerSourceType::PhotoLibrary);
+  advance(ViewController::kTransitionDuration);
+
+  EXPECT_FALSE(panel->textView->isFirstResponder());
+  EXPECT_EQ(screen->presentedViewController(), uploader->picker());
+  uploader->picker()->pickImage(portraitPhoto(), {{"UIImagePickerControllerReferenceURL", kLibraryURL}});
+  EXPECT_EQ(panel->picks, 1);
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return panel->outcomes == 1; }));
 }
 
 TEST_F(PhotoUploadTest, NameRulesForLibraryAddressesAndUniqueNames) {
