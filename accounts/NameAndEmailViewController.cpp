@@ -51,9 +51,6 @@ void NameAndEmailViewController::viewDidLoad() {
   firstField->delegate = std::static_pointer_cast<NameAndEmailViewController>(shared_from_this());
   firstName = textName;
   view()->addSubview(firstField);
-  hud_ = std::make_shared<ProgressHUD>(view()->bounds());
-  hud_->removeFromSuperViewOnHide = false;
-  view()->addSubview(hud_);
 }
 
 void NameAndEmailViewController::viewDidAppear(bool) { PageViewLog::begin(kPageName); }
@@ -75,10 +72,10 @@ bool NameAndEmailViewController::shouldChangeCharactersInRange(TextField& field,
 void NameAndEmailViewController::changeNameOrEmial() {
   firstField->resignFirstResponder();
   if (!Util::reachable()) {
-    hud_->setMode(ProgressHUDMode::Text);
-    hud_->setLabelText("网络异常，请稍后再试");
-    hud_->show(true);
-    hud_->hide(true, 0.5);
+    auto hud = ProgressHUD::showHUDAddedTo(*view(), true);
+    hud->setMode(ProgressHUDMode::Text);
+    hud->setLabelText("网络异常，请稍后再试");
+    hud->hide(true, 0.5);
     return;
   }
   const std::string value = firstField->text();

@@ -39,9 +39,6 @@ class NameAndEmailViewController : public platform::ViewController, public platf
 
   bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
                                      const std::string& replacement) override;
-
- private:
-  std::shared_ptr<platform::ProgressHUD> hud_;
 };
 
 }  // namespace zorbe

@@ -101,9 +101,6 @@ void TempUserViewController::viewDidLoad() {
   view()->setBackgroundColor(Color::rgb255(241, 241, 241));
   view()->addSubview(tableView);
   view()->addSubview(header);
-  hud = std::make_shared<ProgressHUD>(view()->bounds());
-  hud->removeFromSuperViewOnHide = false;
-  view()->addSubview(hud);
 }
 
 void TempUserViewController::viewDidAppear(bool) { PageViewLog::begin(kPageName); }
@@ -247,9 +244,9 @@ void TempUserViewController::MakeTmpUser() {
     alert("请选择您的年级");
     return;
   }
-  hud->setMode(ProgressHUDMode::Indeterminate);
+  if (hud) hud->hide(false);
+  hud = ProgressHUD::showHUDAddedTo(*view(), true);
   hud->setLabelText("提交数据中...");
-  hud->show(true);
   const std::string code = AccountFiles::newDeviceCode();
   AccountFiles::writeDeviceCode(code);
   if (makeUserTokenRequest) makeUserTokenRequest->clearDelegatesAndCancel();
@@ -261,7 +258,7 @@ void TempUserViewController::MakeTmpUser() {
 }
 
 void TempUserViewController::requestFinished(const std::shared_ptr<HttpRequest>& request) {
-  hud->hide(true, 0.5);
+  if (hud) hud->hide(true, 0.5);
   makeUserTokenRequest.reset();
   if (request->tag() != kCreationTag) return;
   auto reply = nlohmann::ordered_json::parse(request->responseString(), nullptr, false);
@@ -283,6 +280,7 @@ void TempUserViewController::requestFinished(const std::shared_ptr<HttpRequest>&
 void TempUserViewController::requestFailed(const std::shared_ptr<HttpRequest>& request) {
   log::info("{}", request->responseString());
   makeUserTokenRequest.reset();
+  if (!hud) return;
   hud->setMode(ProgressHUDMode::Text);
   hud->setLabelText("网络异常,请检查网络");
   hud->hide(true, 1);

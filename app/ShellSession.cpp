@@ -3,41 +3,18 @@
 #include <filesystem>
 #include <iostream>
 
+#include "accounts/loginViewController.h"
+#include "app/AppDelegate.h"
 #include "app/AppSettings.h"
-#include "app/CustomTabBar.h"
-#include "app/DirectionNavigationController.h"
-#include "app/NavHeaderView.h"
 #include "app/Single.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/Window.h"
 
 namespace zorbe {
-namespace {
-
-// Stands in for a tab's root screen until the tab's own screen exists.
-class PlaceholderScreen : public platform::ViewController {
- public:
-  explicit PlaceholderScreen(int number) : number_(number) {}
-  std::string typeName() const override { return "PlaceholderScreen"; }
-  void viewDidLoad() override {
-    view()->setBackgroundColor(platform::Color::white());
-    auto header = std::make_shared<NavHeaderView>();
-    view()->addSubview(header);
-    auto label = std::make_shared<platform::Label>(platform::Rect{0, 100, view()->bounds().width(), 30});
-    label->text = "第" + std::to_string(number_) + "页";
-    label->textAlignment = platform::TextAlignment::Center;
-    view()->addSubview(label);
-  }
-
- private:
-  int number_;
-};
-
-}  // namespace
 
 const char* ShellOptions::usage() {
   return "usage: zorbe [--root DIR] [--service URL] [--settings FILE] [--script FILE]\n"
@@ -68,6 +45,11 @@ std::variant<ShellOptions, std::string> ShellOptions::parse(const std::vector<st
 ShellSession::ShellSession(ShellOptions options) : options_(std::move(options)) {}
 
 ShellSession::~ShellSession() {
+  // A sign-in still under way ends before the program does.
+  if (auto login = Single::sharedSingle().loginVC) {
+    platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, std::chrono::seconds(15));
+  }
+  platform::waitForGlobalQueues();
   if (window_) window_->hide();
 }
 
@@ -90,18 +72,10 @@ std::optional<std::string> ShellSession::start() {
       return "zorbe: --service needs an address such as http://127.0.0.1:8080";
     settings.useService(options_.service);
   }
-  // Start-up replaces this placeholder root screen once it exists.
-
-  auto bar = std::make_shared<CustomTabBar>();
-  std::vector<std::shared_ptr<platform::ViewController>> stacks;
-  for (int i = 1; i <= 4; ++i)
-    stacks.push_back(std::make_shared<DirectionNavigationController>(std::make_shared<PlaceholderScreen>(i)));
-  for (auto& stack : stacks)
-    std::static_pointer_cast<DirectionNavigationController>(stack)->setNavigationBarHidden(true);
-  bar->setViewControllers(stacks);
-  window_ = std::make_shared<platform::Window>();
-  window_->setRootViewController(bar);
-  window_->makeKeyAndVisible();
+  // The application's own start-up: settings, database, the first screen.
+  delegate_ = std::make_shared<AppDelegate>();
+  delegate_->didFinishLaunchingWithOptions(nlohmann::ordered_json::object());
+  window_ = delegate_->window;
   return std::nullopt;
 }
 

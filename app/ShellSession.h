@@ -9,6 +9,7 @@
 
 namespace zorbe {
 
+class AppDelegate;
 namespace platform {
 class Window;
 }
@@ -40,6 +41,7 @@ class ShellSession {
 
  private:
   ShellOptions options_;
+  std::shared_ptr<AppDelegate> delegate_;
   std::shared_ptr<platform::Window> window_;
 };
 

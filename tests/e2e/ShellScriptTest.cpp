@@ -26,7 +26,8 @@ struct Run {
 };
 
 Run runProgram(const std::string& arguments) {
-  std::string command = program().string() + " " + arguments + " 2>&1";
+  // The log lines are not what these runs check.
+  std::string command = "ZORBE_LOG_LEVEL=off " + program().string() + " " + arguments + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, {}};
@@ -50,11 +51,10 @@ class ShellScriptTest : public ::testing::Test {
 
 TEST_F(ShellScriptTest, ShowAndExpectAgainstTheFirstScreen) {
   ASSERT_TRUE(fs::exists(program())) << program();
-  auto run = runProgram(script("show\nexpect 第1页\ntab 3\nexpect 第3页\nwait 0.1\nquit\n"));
+  auto run = runProgram(script("show\nexpect iFive0\nswipe left\nwait 0.1\nquit\n"));
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("CustomTabBar"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("\"第1页\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("[图标11.png]"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("UserGuideViewController"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[iFive4]"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::is_directory(root_ / "sandbox" / "home" / "Documents"));
 }
 
@@ -83,7 +83,9 @@ TEST_F(ShellSessionTest, RunsCommandsFromAStream) {
   {
     ShellSession session(options);
     ASSERT_FALSE(session.start().has_value());
-    std::istringstream in("expect 第1页\ntab 2\nexpect 第2页\nexpect 图标12.png\n");
+    std::istringstream in(
+        "expect iFive0\nswipe left\nswipe left\nswipe left\nswipe left\npan iFive4 -100 0\n"
+        "wait 1.2\nexpect qidong_but2_hover\n");
     std::ostringstream out;
     EXPECT_EQ(session.run(in, out, false), 0) << out.str();
   }
