@@ -22,6 +22,11 @@ const StandinHandlers::Entry* StandinHandlers::find(const std::string& method, c
   for (const auto& entry : entries()) {
     if (entry.method == method && entry.path == path) return &entry;
   }
+  // A path ending in "*" serves every path that begins with the text before it.
+  for (const auto& entry : entries()) {
+    if (entry.method != method || entry.path.empty() || entry.path.back() != '*') continue;
+    if (path.compare(0, entry.path.size() - 1, entry.path, 0, entry.path.size() - 1) == 0) return &entry;
+  }
   return nullptr;
 }
 

@@ -25,7 +25,7 @@ class StandinHandlers {
  public:
   struct Entry {
     std::string method;  // "GET", "POST", ...
-    std::string path;    // exact path
+    std::string path;    // exact path, or a prefix followed by "*"
     StandinHandler handler;
   };
 

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/HttpRequest.h"
+
+namespace zorbe {
+
+// A resource load of a web view.
+struct URLRequest {
+  std::string url;
+};
+
+// A response served from a cache: the body with its media type and text encoding.
+struct CachedURLResponse {
+  std::string url;
+  std::string MIMEType;
+  long long expectedContentLength = 0;
+  std::optional<std::string> textEncodingName;
+  std::string data;
+};
+
+// The process-wide URL cache of the web views. The first level keeps responses in memory (up to
+// its memory capacity); the second serves pictures, scripts and style sheets from the folders
+// "<documents>/cache/K(url)" ("data", "mime", "encoding"), so that question pages show their
+// pictures offline. Pages of the product's own web hosts are fetched again in the background each
+// time they are asked for. Only replies with a 2xx status are ever stored.
+class CustomURLCache : public platform::HttpRequestDelegate, public std::enable_shared_from_this<CustomURLCache> {
+ public:
+  static constexpr std::size_t kMemoryCapacity = 5 * 1024 * 1024;
+
+  CustomURLCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::filesystem::path diskPath);
+
+  // Start-up: creates "<documents>/cache", creates the cache, keeps it in Single and installs it
+  // as the process's shared cache.
+  static std::shared_ptr<CustomURLCache> install();
+  static std::shared_ptr<CustomURLCache> sharedURLCache();
+  static void setSharedURLCache(std::shared_ptr<CustomURLCache> cache);
+
+  // Asked before every load of every web view.
+  std::optional<CachedURLResponse> cachedResponseForRequest(const URLRequest& request);
+  // True when the request must not be served from files.
+  static bool shouldBlockFileCache(const URLRequest& request);
+  static std::filesystem::path cacheFilePath(const URLRequest& request);
+  std::optional<CachedURLResponse> loadCacheFromFile(const URLRequest& request);
+
+  // The memory level.
+  void storeCachedResponse(const CachedURLResponse& response);
+  std::optional<CachedURLResponse> memoryCachedResponse(const std::string& url) const;
+
+  // The background fetches' callbacks (main run loop).
+  void requestFinished(const std::shared_ptr<platform::HttpRequest>& request) override;
+  void requestFailed(const std::shared_ptr<platform::HttpRequest>& request) override;
+
+  // --- the file layout, shared by every writer and reader ---
+  // K: the application's fixed string hash of the URL's decoded path, in lower-case hex, at
+  // least 8 digits.
+  static std::string key(std::string_view url);
+  static std::filesystem::path folderFor(std::string_view url);
+  // Whether "<folder>/data" exists.
+  static bool isCached(std::string_view url);
+  // Writes "data", then (only when that worked) "mime" and "encoding" from the Content-Type.
+  static bool storeReply(std::string_view url, const std::string& body, const std::string& contentType);
+  // Fetches the URL with a plain blocking GET and stores a 2xx reply; false when nothing was stored.
+  static bool fetchIntoCache(const std::string& url);
+  static std::filesystem::path documentsFolder();
+
+ private:
+  void startBackgroundFetch(const std::string& url);
+  static bool isProductHost(const std::string& host);
+
+  std::size_t memoryCapacity_;
+  std::size_t diskCapacity_;
+  std::filesystem::path diskPath_;
+  mutable std::mutex mutex_;
+  std::list<CachedURLResponse> memory_;  // newest first
+  std::size_t memoryBytes_ = 0;
+};
+
+}  // namespace zorbe

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/QuestionExpand.h"
+
+namespace zorbe {
+
+// The notes table "t_question_expand" and the note upload. Every operation works on the current
+// user's rows; a row is found by its paper, its question and the user.
+class QuestionExpandTool {
+ public:
+  // Creates the table when it does not exist; runs once, before the first use of the others.
+  static void initialize();
+
+  // Inserts the record unless the user has a row for its paper and question; true when inserted.
+  static bool addQuestionExpand(const QuestionExpand& expand);
+  // The user's row, or a new empty record (ID 0) when there is none.
+  static std::shared_ptr<QuestionExpand> getQuestionExpandWithPaperID(const std::string& paperID,
+                                                                      const std::string& questionID);
+  static bool isQuestionExpandExists(const QuestionExpand& expand);
+  // A new note text also marks the note as not sent, so that the edit reaches the service.
+  static bool updateQuestionExpandBeizhuContent(const QuestionExpand& expand, const std::string& beizhuContent);
+  static bool updateQuestionExpandPizhuContent(const QuestionExpand& expand, const std::string& pizhuContent);
+  static bool updateQuestionExpandIsBeizhuCommit(const QuestionExpand& expand, bool isBeizhuCommit);
+  static bool updateQuestionExpandIsBeizhuUpdate(const QuestionExpand& expand, bool isBeizhuUpdate);
+  // The user's notes the service has not accepted yet, in table order.
+  static std::vector<std::shared_ptr<QuestionExpand>> allNeedUplodQuestionExpands();
+  // Every row of every user.
+  static std::vector<std::shared_ptr<QuestionExpand>> getAllQuestionExpands();
+
+  // Queues the upload on the note-upload queue.
+  static void uploadBeizhu(const QuestionExpand& expand);
+  // The queued operation's body: hands the request to a block on the default global queue.
+  static void uploadToSever(const QuestionExpand& expand);
+};
+
+}  // namespace zorbe
