@@ -63,7 +63,8 @@ std::shared_ptr<CustomURLCache> sharedCache;
 
 }  // namespace
 
-CustomURLCache::CustomURLCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::filesystem::path diskPath)
+CustomURLCache::CustomURLCache(std::size_t memoryCapacity, std::size_t diskCapacity,
+                               std::filesystem::path diskPath)
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity), diskPath_(std::move(diskPath)) {}
 
 std::shared_ptr<CustomURLCache> CustomURLCache::install() {
@@ -105,7 +106,8 @@ bool CustomURLCache::isCached(std::string_view url) {
   return std::filesystem::exists(folderFor(url) / "data", error);
 }
 
-bool CustomURLCache::storeReply(std::string_view url, const std::string& body, const std::string& contentType) {
+bool CustomURLCache::storeReply(std::string_view url, const std::string& body,
+                                const std::string& contentType) {
   const auto folder = folderFor(url);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -142,7 +144,9 @@ bool CustomURLCache::shouldBlockFileCache(const URLRequest& request) {
   return true;
 }
 
-std::filesystem::path CustomURLCache::cacheFilePath(const URLRequest& request) { return folderFor(request.url); }
+std::filesystem::path CustomURLCache::cacheFilePath(const URLRequest& request) {
+  return folderFor(request.url);
+}
 
 std::optional<CachedURLResponse> CustomURLCache::cachedResponseForRequest(const URLRequest& request) {
   if (auto cached = memoryCachedResponse(request.url)) return cached;
@@ -191,7 +195,9 @@ void CustomURLCache::requestFinished(const std::shared_ptr<platform::HttpRequest
   storeReply(*address, request->responseData(), request->responseHeader("Content-Type"));
 }
 
-void CustomURLCache::requestFailed(const std::shared_ptr<platform::HttpRequest>& request) { request->cancel(); }
+void CustomURLCache::requestFailed(const std::shared_ptr<platform::HttpRequest>& request) {
+  request->cancel();
+}
 
 void CustomURLCache::storeCachedResponse(const CachedURLResponse& response) {
   const std::size_t size = response.data.size();

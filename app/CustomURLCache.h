@@ -32,7 +32,8 @@ struct CachedURLResponse {
 // "<documents>/cache/K(url)" ("data", "mime", "encoding"), so that question pages show their
 // pictures offline. Pages of the product's own web hosts are fetched again in the background each
 // time they are asked for. Only replies with a 2xx status are ever stored.
-class CustomURLCache : public platform::HttpRequestDelegate, public std::enable_shared_from_this<CustomURLCache> {
+class CustomURLCache : public platform::HttpRequestDelegate,
+                       public std::enable_shared_from_this<CustomURLCache> {
  public:
   static constexpr std::size_t kMemoryCapacity = 5 * 1024 * 1024;
 

@@ -6,8 +6,8 @@
 
 #include "app/CustomURLCache.h"
 #include "app/DataBase.h"
-#include "app/SqlStatement.h"
 #include "app/Single.h"
+#include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
 #include "app/Util.h"
 #include "content/CurrentUser.h"
@@ -31,10 +31,10 @@ namespace {
 // The 23 columns a row is written and read with, in table order.
 const std::vector<std::string>& columnNames() {
   static const std::vector<std::string> names = {
-      "paperID",       "userID",      "subjectID",     "createTime",       "isComplete", "isCommit",
-      "questionCount", "rightCount",  "hasAllQues",    "submitTime",       "hasQuestion", "gradeID",
-      "ratio",         "pointID",     "teacherName",   "unFinishCount",    "allQuestionCount",
-      "clientType",    "outLineID",   "examType",      "version",          "questionIDs", "paperName"};
+      "paperID",       "userID",     "subjectID",   "createTime",    "isComplete",       "isCommit",
+      "questionCount", "rightCount", "hasAllQues",  "submitTime",    "hasQuestion",      "gradeID",
+      "ratio",         "pointID",    "teacherName", "unFinishCount", "allQuestionCount", "clientType",
+      "outLineID",     "examType",   "version",     "questionIDs",   "paperName"};
   return names;
 }
 
@@ -42,20 +42,20 @@ std::string columnList() { return text::join(columnNames(), ", "); }
 
 // The values of the 23 columns in table order, with `userID` in its place.
 std::vector<sql::Value> columnValues(const Paper& p, const std::string& userID) {
-  return {p.paperID,     userID,        p.subjectID,        p.createTime, p.isComplete, p.isCommit,
-          p.questionCount, p.rightCount, p.hasAllQues,      p.submitTime, p.hasQuestion, p.gradeID,
-          p.ratio,       p.pointID,     p.teacherName,      p.unFinishCount, p.allQuestionCount,
-          p.clientType,  p.outLineID,   p.examType,         p.version,    p.questionIDs, p.paperName};
+  return {p.paperID,       userID,       p.subjectID,   p.createTime,    p.isComplete,       p.isCommit,
+          p.questionCount, p.rightCount, p.hasAllQues,  p.submitTime,    p.hasQuestion,      p.gradeID,
+          p.ratio,         p.pointID,    p.teacherName, p.unFinishCount, p.allQuestionCount, p.clientType,
+          p.outLineID,     p.examType,   p.version,     p.questionIDs,   p.paperName};
 }
 
 std::shared_ptr<Paper> paperFromRow(const sql::Row& row) {
   auto p = std::make_shared<Paper>();
-  std::string* fields[] = {&p->paperID,     &p->userID,        &p->subjectID,     &p->createTime,
-                           &p->isComplete,  &p->isCommit,      &p->questionCount, &p->rightCount,
-                           &p->hasAllQues,  &p->submitTime,    &p->hasQuestion,   &p->gradeID,
-                           &p->ratio,       &p->pointID,       &p->teacherName,   &p->unFinishCount,
-                           &p->allQuestionCount, &p->clientType, &p->outLineID,   &p->examType,
-                           &p->version,     &p->questionIDs,   &p->paperName};
+  std::string* fields[] = {
+      &p->paperID,       &p->userID,           &p->subjectID,  &p->createTime, &p->isComplete,
+      &p->isCommit,      &p->questionCount,    &p->rightCount, &p->hasAllQues, &p->submitTime,
+      &p->hasQuestion,   &p->gradeID,          &p->ratio,      &p->pointID,    &p->teacherName,
+      &p->unFinishCount, &p->allQuestionCount, &p->clientType, &p->outLineID,  &p->examType,
+      &p->version,       &p->questionIDs,      &p->paperName};
   for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = row[i];
   if (p->pointID == "<null>") p->pointID.clear();
   return p;
@@ -74,7 +74,8 @@ bool isColumn(const std::string& name) {
 
 // A value the mission screens pass between single quotes is bound without them.
 std::string unquoted(const std::string& value) {
-  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') return value.substr(1, value.size() - 2);
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+    return value.substr(1, value.size() - 2);
   return value;
 }
 
@@ -124,10 +125,10 @@ bool Paper::AddPaperToSQLFormUserID(const std::string& userID, const Paper& pape
   values.emplace_back(paper.paperID);
   values.emplace_back(userID);
   // One row per paper and user, even when two threads store the same paper at once.
-  auto result = sql::run("insert into Paper (" + columnList() + ") select " +
-                             sql::placeholders(columnNames().size()) +
-                             " where not exists (select 1 from Paper where paperID=? and userID=?)",
-                         values);
+  auto result =
+      sql::run("insert into Paper (" + columnList() + ") select " + sql::placeholders(columnNames().size()) +
+                   " where not exists (select 1 from Paper where paperID=? and userID=?)",
+               values);
   return result.ok && result.changes > 0;
 }
 
@@ -137,8 +138,8 @@ bool Paper::UpdatePaperToSQLFormPaper(const Paper& paper) {
   auto values = columnValues(paper, paper.userID);
   values.emplace_back(paper.paperID);
   values.emplace_back(paper.userID);
-  return completed(
-      sql::run("update Paper set " + text::join(assignments, ", ") + " where paperID=? and userID=?", values));
+  return completed(sql::run(
+      "update Paper set " + text::join(assignments, ", ") + " where paperID=? and userID=?", values));
 }
 
 bool Paper::UpdatePaperToSQLFormDictionary(const std::map<std::string, std::string>& columns,
@@ -153,14 +154,14 @@ bool Paper::UpdatePaperToSQLFormDictionary(const std::map<std::string, std::stri
   if (assignments.empty()) return false;
   values.emplace_back(paperID);
   values.emplace_back(userID);
-  return completed(
-      sql::run("update Paper set " + text::join(assignments, ", ") + " where paperID=? and userID=?", values));
+  return completed(sql::run(
+      "update Paper set " + text::join(assignments, ", ") + " where paperID=? and userID=?", values));
 }
 
 bool Paper::UpdatePaperQuestionIDs(const std::string& questionIDs, const std::string& userID,
                                    const std::string& paperID) {
-  return completed(
-      sql::run("update Paper set questionIDs=? where userID=? and paperID=?", {questionIDs, userID, paperID}));
+  return completed(sql::run("update Paper set questionIDs=? where userID=? and paperID=?",
+                            {questionIDs, userID, paperID}));
 }
 
 bool Paper::IsPaperSQLFormUserID(const std::string& userID, const std::string& paperID) {
@@ -175,8 +176,8 @@ std::vector<std::shared_ptr<Paper>> Paper::GetPaperArrayFromSQLFrom(const Condit
     platform::log::warn("paper query with an unknown condition");
     return {};
   }
-  auto papers = papersFrom(
-      sql::run("select " + columnList() + " from Paper where " + clause + " order by createTime desc", values));
+  auto papers = papersFrom(sql::run(
+      "select " + columnList() + " from Paper where " + clause + " order by createTime desc", values));
   if (hasQuestion) {
     for (auto& paper : papers) {
       paper->questionArray = Question::GetQuestionArrayFromSQLFromPaperID(paper->paperID, paper->questionIDs);
@@ -196,17 +197,18 @@ int Paper::GetPaperCountFromSQLFrom(const Conditions& conditions) {
 std::vector<std::shared_ptr<Paper>> Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID(
     const std::string& userID) {
   std::vector<std::shared_ptr<Paper>> papers;
-  for (auto& paper :
-       papersFrom(sql::run("select " + columnList() + " from Paper where userID=? and isCommit='0' order by rowid",
-                           {userID}))) {
-    paper->questionArray = QuestionUserAttributes::GetUnCommitQuestionUserAttributesFromPaperID(paper->paperID, userID);
+  for (auto& paper : papersFrom(
+           sql::run("select " + columnList() + " from Paper where userID=? and isCommit='0' order by rowid",
+                    {userID}))) {
+    paper->questionArray =
+        QuestionUserAttributes::GetUnCommitQuestionUserAttributesFromPaperID(paper->paperID, userID);
     if (!paper->questionArray.empty()) papers.push_back(std::move(paper));
   }
   return papers;
 }
 
-std::vector<std::shared_ptr<Paper>> Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID(const std::string& userID,
-                                                                                      bool isHomeWork) {
+std::vector<std::shared_ptr<Paper>> Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID(
+    const std::string& userID, bool isHomeWork) {
   const std::string kinds = "examType in ('5','6','7','8','9','10')";
   return papersFrom(sql::run("select " + columnList() +
                                  " from Paper where userID=? and (hasQuestion='0' or hasAllQues='0') and " +
@@ -231,9 +233,10 @@ bool Paper::UpdatePaperVersionFormUserID(const std::string& userID, const std::s
 }
 
 std::vector<std::shared_ptr<Paper>> Paper::GetDontHaveQuestionIDsPaperFormSQL(const std::string& userID) {
-  return papersFrom(sql::run(
-      "select " + columnList() + " from Paper where userID=? and questionIDs is null order by createTime desc",
-      {userID}));
+  return papersFrom(
+      sql::run("select " + columnList() +
+                   " from Paper where userID=? and questionIDs is null order by createTime desc",
+               {userID}));
 }
 
 void Paper::AlterIsDeletePaper() {

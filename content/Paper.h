@@ -67,8 +67,8 @@ class Paper : public std::enable_shared_from_this<Paper> {
                                                                       bool hasQuestion);
   static std::vector<std::shared_ptr<Paper>> GetUnComitPaperArrayAndUnComitQuestionFromUserID(
       const std::string& userID);
-  static std::vector<std::shared_ptr<Paper>> GetNeedDownLoadPaperArrayFromSQLFromUserID(const std::string& userID,
-                                                                                        bool isHomeWork);
+  static std::vector<std::shared_ptr<Paper>> GetNeedDownLoadPaperArrayFromSQLFromUserID(
+      const std::string& userID, bool isHomeWork);
   static std::string GetPaperVersionFromUserID(const std::string& userID);
   static bool UpdatePaperVersionFormUserID(const std::string& userID, const std::string& version);
   static std::vector<std::shared_ptr<Paper>> GetDontHaveQuestionIDsPaperFormSQL(const std::string& userID);

@@ -28,18 +28,17 @@ constexpr const char* kColumns =
 constexpr std::size_t kColumnCount = 18;
 
 std::vector<sql::Value> columnValues(const Question& q) {
-  return {q.questionID, q.answer,    q.questionBody, q.parentTopic, q.parentID,     q.questionType,
-          q.comment,    q.templateID, q.ding,        q.cai,         q.subjectID,    q.outLineID,
-          q.pointIDs,   q.resourcesIDs, q.isDownLoad, q.fileCode,   q.imageUrlList, q.version};
+  return {q.questionID, q.answer,       q.questionBody, q.parentTopic, q.parentID,     q.questionType,
+          q.comment,    q.templateID,   q.ding,         q.cai,         q.subjectID,    q.outLineID,
+          q.pointIDs,   q.resourcesIDs, q.isDownLoad,   q.fileCode,    q.imageUrlList, q.version};
 }
 
 std::shared_ptr<Question> questionFromRow(const sql::Row& row, std::size_t first = 0) {
   auto q = std::make_shared<Question>();
-  std::string* fields[kColumnCount] = {&q->questionID,   &q->answer,     &q->questionBody, &q->parentTopic,
-                                       &q->parentID,     &q->questionType, &q->comment,    &q->templateID,
-                                       &q->ding,         &q->cai,        &q->subjectID,    &q->outLineID,
-                                       &q->pointIDs,     &q->resourcesIDs, &q->isDownLoad, &q->fileCode,
-                                       &q->imageUrlList, &q->version};
+  std::string* fields[kColumnCount] = {
+      &q->questionID, &q->answer,       &q->questionBody, &q->parentTopic, &q->parentID,     &q->questionType,
+      &q->comment,    &q->templateID,   &q->ding,         &q->cai,         &q->subjectID,    &q->outLineID,
+      &q->pointIDs,   &q->resourcesIDs, &q->isDownLoad,   &q->fileCode,    &q->imageUrlList, &q->version};
   for (std::size_t i = 0; i < kColumnCount; ++i) *fields[i] = row[first + i];
   return q;
 }
@@ -63,7 +62,8 @@ bool isWalkable(const ordered_json& object, const char* key) {
 }
 
 ordered_json questionTypeOf(const ordered_json& dictionary) {
-  if (dictionary.is_object() && dictionary.contains("QuestionType") && dictionary["QuestionType"].is_object()) {
+  if (dictionary.is_object() && dictionary.contains("QuestionType") &&
+      dictionary["QuestionType"].is_object()) {
     return dictionary["QuestionType"];
   }
   return ordered_json::object();
@@ -174,9 +174,10 @@ void storeOne(const Question& q) {
 void fill(Question& q, const std::string& paperID, const std::string& userID, bool topLevel) {
   q.questionItemArray = QuestionItem::GetQuestionItemArrayToSQLFromQuestionToSQL(q);
   q.questionResourcesArray = QuestionResources::GetQuestionResourcesFromSQLWithResourcesIDs(q.resourcesIDs);
-  q.userAttributes =
-      QuestionUserAttributes::GetQuestionUserAttributesFromSQLFromPaperID(paperID, q.questionID, userID, q.parentID);
-  if (topLevel) q.smallQuestionArray = Question::GetSmallQuestionArrayFromSQLFromParentID(q.questionID, paperID);
+  q.userAttributes = QuestionUserAttributes::GetQuestionUserAttributesFromSQLFromPaperID(
+      paperID, q.questionID, userID, q.parentID);
+  if (topLevel)
+    q.smallQuestionArray = Question::GetSmallQuestionArrayFromSQLFromParentID(q.questionID, paperID);
 }
 
 }  // namespace
@@ -208,7 +209,8 @@ bool Question::UpdateQuestionToSQLFormQuestion(const Question& question) {
   auto values = columnValues(question);
   values.emplace_back(question.questionID);
   auto result = sql::run(
-      "update Question set questionID=?, answer=?, questionBody=?, parentTopic=?, parentID=?, questionType=?, "
+      "update Question set questionID=?, answer=?, questionBody=?, parentTopic=?, parentID=?, "
+      "questionType=?, "
       "comment=?, templateID=?, ding=?, cai=?, subjectID=?, outLineID=?, pointIDs=?, resourcesIDs=?, "
       "isDownLoad=?, fileCode=?, imageUrlList=?, version=? where questionID=?",
       values);
@@ -237,9 +239,10 @@ Question::QuestionList Question::GetQuestionArrayFromSQLFromPaperID(const std::s
   const auto ids = text::split(questionIDs, ",");
   std::vector<sql::Value> values;
   sql::append(values, ids);
-  auto result = sql::run(std::string("select ") + kColumns + " from Question where parentID='0' and isDownLoad='1'" +
-                             " and questionID in (" + sql::placeholders(ids.size()) + ")",
-                         values);
+  auto result =
+      sql::run(std::string("select ") + kColumns + " from Question where parentID='0' and isDownLoad='1'" +
+                   " and questionID in (" + sql::placeholders(ids.size()) + ")",
+               values);
   if (!result.ok) {
     platform::log::info("Question count failed with result:{}", result.code);
     return list;
@@ -257,8 +260,8 @@ Question::QuestionList Question::GetQuestionArrayFromSQLFromPaperID(const std::s
   return list;
 }
 
-std::shared_ptr<Question> Question::GetQuestionArrayFromSQLFromPaperIDQuestionID(const std::string& paperID,
-                                                                                 const std::string& questionID) {
+std::shared_ptr<Question> Question::GetQuestionArrayFromSQLFromPaperIDQuestionID(
+    const std::string& paperID, const std::string& questionID) {
   auto result = sql::run(std::string("select ") + kColumns +
                              " from Question where parentID='0' and isDownLoad='1' and questionID=? limit 1",
                          {questionID});
@@ -298,7 +301,8 @@ Question::QuestionList Question::GetErrorQuestionFromUserID(const std::string& u
   QuestionList list;
   // The answer record's columns come first (0..6), the question's after them.
   auto result = sql::run(
-      std::string("select a.paperID, a.userResult, a.isDingCai, a.isCommit, a.questionID, a.isRight, a.userID, ") +
+      std::string(
+          "select a.paperID, a.userResult, a.isDingCai, a.isCommit, a.questionID, a.isRight, a.userID, ") +
           "b.questionID, b.answer, b.questionBody, b.parentTopic, b.parentID, b.questionType, b.comment, "
           "b.templateID, b.ding, b.cai, b.subjectID, b.outLineID, b.pointIDs, b.resourcesIDs, b.isDownLoad, "
           "b.fileCode, b.imageUrlList, b.version "
@@ -319,7 +323,8 @@ Question::QuestionList Question::GetErrorQuestionFromUserID(const std::string& u
     q->questionID = answer->questionID;
     answer->parentID = q->parentID;
     q->questionItemArray = QuestionItem::GetQuestionItemArrayToSQLFromQuestionToSQL(*q);
-    q->questionResourcesArray = QuestionResources::GetQuestionResourcesFromSQLWithResourcesIDs(q->resourcesIDs);
+    q->questionResourcesArray =
+        QuestionResources::GetQuestionResourcesFromSQLWithResourcesIDs(q->resourcesIDs);
     q->userAttributes = answer;
     q->smallQuestionArray = GetSmallQuestionArrayFromSQLFromParentID(q->questionID, answer->paperID);
     list.push_back(std::move(q));

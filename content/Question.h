@@ -3,10 +3,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zorbe::platform {
 class HttpRequest;
@@ -79,8 +78,8 @@ class Question {
   // --- loading, with options, resources, answer records and sub-questions ---
   static QuestionList GetQuestionArrayFromSQLFromPaperID(const std::string& paperID,
                                                          const std::string& questionIDs);
-  static std::shared_ptr<Question> GetQuestionArrayFromSQLFromPaperIDQuestionID(const std::string& paperID,
-                                                                                const std::string& questionID);
+  static std::shared_ptr<Question> GetQuestionArrayFromSQLFromPaperIDQuestionID(
+      const std::string& paperID, const std::string& questionID);
   static QuestionList GetSmallQuestionArrayFromSQLFromParentID(const std::string& parentID,
                                                                const std::string& paperID);
   static QuestionList GetErrorQuestionFromUserID(const std::string& userID, const std::string& outLineID,

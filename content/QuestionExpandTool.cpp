@@ -70,7 +70,8 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
   auto sendLock = sendLockOf(userID + "\n" + paperID + "\n" + questionID);
   std::lock_guard lock(*sendLock);
   auto row = sql::run(
-      "select beizhuContent from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=? "
+      "select beizhuContent from t_question_expand where currentPaperID=? and currentQuestionID=? and "
+      "userID=? "
       "limit 1",
       {paperID, questionID, userID});
   if (!row.ok || row.rows.empty()) return;
@@ -92,7 +93,8 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
   if (platform::text::integerValue(platform::text::valueText(outcome.json["result"])) == 0) return;
   // Only the text that was sent counts as accepted: an edit made meanwhile stays to be sent.
   sql::run(
-      "update t_question_expand set commitBeizhu=1 where currentPaperID=? and currentQuestionID=? and userID=? "
+      "update t_question_expand set commitBeizhu=1 where currentPaperID=? and currentQuestionID=? and "
+      "userID=? "
       "and beizhuContent=?",
       {paperID, questionID, userID, note});
 }
@@ -127,17 +129,19 @@ bool QuestionExpandTool::addQuestionExpand(const QuestionExpand& e) {
       "where currentPaperID=? and currentQuestionID=? and userID=?)",
       {e.currentPaperID, e.currentQuestionID, stored(e.beizhuContent), stored(e.pizhuContent),
        e.commitBeizhu ? "1" : "0", e.updateBeizhu ? "1" : "0", e.commitPizhu ? "1" : "0",
-       e.updatePizhu ? "1" : "0", stored(e.otherInfo), userID, e.currentPaperID, e.currentQuestionID, userID});
+       e.updatePizhu ? "1" : "0", stored(e.otherInfo), userID, e.currentPaperID, e.currentQuestionID,
+       userID});
   return result.ok && result.changes > 0;
 }
 
-std::shared_ptr<QuestionExpand> QuestionExpandTool::getQuestionExpandWithPaperID(const std::string& paperID,
-                                                                                 const std::string& questionID) {
+std::shared_ptr<QuestionExpand> QuestionExpandTool::getQuestionExpandWithPaperID(
+    const std::string& paperID, const std::string& questionID) {
   initialize();
-  auto result = sql::run(std::string("select ") + kColumns +
-                             " from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=?"
-                             " order by id limit 1",
-                         {paperID, questionID, currentUserID()});
+  auto result =
+      sql::run(std::string("select ") + kColumns +
+                   " from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=?"
+                   " order by id limit 1",
+               {paperID, questionID, currentUserID()});
   platform::log::info("{}", result.ok ? "查询语句合法" : "查询语句非法");
   if (!result.ok || result.rows.empty()) return std::make_shared<QuestionExpand>();
   return expandFromRow(result.rows[0]);
@@ -150,32 +154,36 @@ bool QuestionExpandTool::isQuestionExpandExists(const QuestionExpand& e) {
       {e.currentPaperID, e.currentQuestionID, currentUserID()});
 }
 
-bool QuestionExpandTool::updateQuestionExpandBeizhuContent(const QuestionExpand& e, const std::string& content) {
+bool QuestionExpandTool::updateQuestionExpandBeizhuContent(const QuestionExpand& e,
+                                                           const std::string& content) {
   initialize();
   return updateColumn("beizhuContent=?, commitBeizhu=0", e, stored(content), "更新备注内容成功",
                       "更新备注内容失败");
 }
 
-bool QuestionExpandTool::updateQuestionExpandPizhuContent(const QuestionExpand& e, const std::string& content) {
+bool QuestionExpandTool::updateQuestionExpandPizhuContent(const QuestionExpand& e,
+                                                          const std::string& content) {
   initialize();
   return updateColumn("pizhuContent=?", e, stored(content), "更新批注内容成功", "更新批注内容失败");
 }
 
 bool QuestionExpandTool::updateQuestionExpandIsBeizhuCommit(const QuestionExpand& e, bool commit) {
   initialize();
-  return updateColumn("commitBeizhu=?", e, commit ? "1" : "0", "更新备注提交状态成功", "更新备注提交状态失败");
+  return updateColumn("commitBeizhu=?", e, commit ? "1" : "0", "更新备注提交状态成功",
+                      "更新备注提交状态失败");
 }
 
 bool QuestionExpandTool::updateQuestionExpandIsBeizhuUpdate(const QuestionExpand& e, bool update) {
   initialize();
-  return updateColumn("updateBeizhu=?", e, update ? "1" : "0", "更新备注更新状态成功", "更新备注更新状态失败");
+  return updateColumn("updateBeizhu=?", e, update ? "1" : "0", "更新备注更新状态成功",
+                      "更新备注更新状态失败");
 }
 
 std::vector<std::shared_ptr<QuestionExpand>> QuestionExpandTool::allNeedUplodQuestionExpands() {
   initialize();
-  auto result = sql::run(
-      std::string("select ") + kColumns + " from t_question_expand where commitBeizhu=0 and userID=? order by id",
-      {currentUserID()});
+  auto result = sql::run(std::string("select ") + kColumns +
+                             " from t_question_expand where commitBeizhu=0 and userID=? order by id",
+                         {currentUserID()});
   platform::log::info("{}", result.ok ? "查询语句是合法的" : "查询语句非法");
   return expandsFrom(result);
 }
@@ -193,9 +201,11 @@ void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand) {
 
 void QuestionExpandTool::uploadToSever(const QuestionExpand& expand) {
   if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
-  platform::dispatchGlobal(platform::QueuePriority::Default,
-                           [userID = currentUserID(), paperID = expand.currentPaperID,
-                            questionID = expand.currentQuestionID] { sendStoredNote(userID, paperID, questionID); });
+  platform::dispatchGlobal(
+      platform::QueuePriority::Default,
+      [userID = currentUserID(), paperID = expand.currentPaperID, questionID = expand.currentQuestionID] {
+        sendStoredNote(userID, paperID, questionID);
+      });
 }
 
 }  // namespace zorbe

@@ -22,7 +22,8 @@ class QuestionExpandTool {
                                                                       const std::string& questionID);
   static bool isQuestionExpandExists(const QuestionExpand& expand);
   // A new note text also marks the note as not sent, so that the edit reaches the service.
-  static bool updateQuestionExpandBeizhuContent(const QuestionExpand& expand, const std::string& beizhuContent);
+  static bool updateQuestionExpandBeizhuContent(const QuestionExpand& expand,
+                                                const std::string& beizhuContent);
   static bool updateQuestionExpandPizhuContent(const QuestionExpand& expand, const std::string& pizhuContent);
   static bool updateQuestionExpandIsBeizhuCommit(const QuestionExpand& expand, bool isBeizhuCommit);
   static bool updateQuestionExpandIsBeizhuUpdate(const QuestionExpand& expand, bool isBeizhuUpdate);

@@ -72,7 +72,8 @@ bool QuestionItem::IsQuestionItemAtSQLFormQuestionItemID(const std::string& ques
 
 bool QuestionItem::IsQuestionItemAtSQLFormQuestionItemID(const std::string& questionID,
                                                          const std::string& itemID) {
-  return sql::exists("select 1 from QuestionItem where questionID=? and itemID=? limit 1", {questionID, itemID});
+  return sql::exists("select 1 from QuestionItem where questionID=? and itemID=? limit 1",
+                     {questionID, itemID});
 }
 
 }  // namespace zorbe

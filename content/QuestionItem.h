@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zorbe {
 
@@ -27,7 +26,8 @@ class QuestionItem {
 
   // Inserts the options, in order; the whole list is written only while the question has no option
   // rows (the test and the inserts are one step). Failures are ignored.
-  static void AddQuestionItemToSQLFromQuestionItemArray(const std::vector<std::shared_ptr<QuestionItem>>& items);
+  static void AddQuestionItemToSQLFromQuestionItemArray(
+      const std::vector<std::shared_ptr<QuestionItem>>& items);
   // The question's options: made afresh for a true/false question, else the distinct stored rows
   // in storage order.
   static std::vector<std::shared_ptr<QuestionItem>> GetQuestionItemArrayToSQLFromQuestionToSQL(

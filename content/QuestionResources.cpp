@@ -7,8 +7,8 @@ namespace zorbe {
 
 using platform::text::valueText;
 
-std::shared_ptr<QuestionResources> QuestionResources::initWithDictionary(const nlohmann::ordered_json& dictionary,
-                                                                         const std::string& pointIDs) {
+std::shared_ptr<QuestionResources> QuestionResources::initWithDictionary(
+    const nlohmann::ordered_json& dictionary, const std::string& pointIDs) {
   auto resource = std::make_shared<QuestionResources>();
   resource->resourcesID = valueText(dictionary, "id");
   resource->resourcesVideoURL = valueText(dictionary, "video");
@@ -25,8 +25,8 @@ bool QuestionResources::AddQuestionResources(const QuestionResources& r) {
       "insert into QuestionResources (resourcesID, resourcesVideoURL, pointIDs, resourcesTitle, "
       "resourcesDocURL, resourcesImageURL) select ?,?,?,?,?,? "
       "where not exists (select 1 from QuestionResources where resourcesID=?)",
-      {r.resourcesID, r.resourcesVideoURL, r.pointIDs, r.resourcesTitle, r.resourcesDocURL, r.resourcesImageURL,
-       r.resourcesID});
+      {r.resourcesID, r.resourcesVideoURL, r.pointIDs, r.resourcesTitle, r.resourcesDocURL,
+       r.resourcesImageURL, r.resourcesID});
   return result.ok && result.changes > 0;
 }
 
@@ -34,8 +34,8 @@ bool QuestionResources::IsQuestionResourcesExistWithResourcesID(const std::strin
   return sql::exists("select 1 from QuestionResources where resourcesID=? limit 1", {resourcesID});
 }
 
-std::vector<std::shared_ptr<QuestionResources>> QuestionResources::GetQuestionResourcesFromSQLWithResourcesIDs(
-    const std::string& resourcesIDs) {
+std::vector<std::shared_ptr<QuestionResources>>
+QuestionResources::GetQuestionResourcesFromSQLWithResourcesIDs(const std::string& resourcesIDs) {
   std::vector<std::shared_ptr<QuestionResources>> list;
   if (resourcesIDs.empty()) return list;
   auto ids = platform::text::split(resourcesIDs, ",");

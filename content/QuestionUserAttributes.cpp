@@ -34,9 +34,8 @@ constexpr const char* kWrongCount =
 
 }  // namespace
 
-std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::initWithCreatePaper(const std::string& paperID,
-                                                                                    const std::string& questionID,
-                                                                                    const std::string& parentID) {
+std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::initWithCreatePaper(
+    const std::string& paperID, const std::string& questionID, const std::string& parentID) {
   auto record = std::make_shared<QuestionUserAttributes>();
   record->paperID = paperID;
   record->questionID = questionID;
@@ -70,26 +69,30 @@ std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::initWithDictiona
 bool QuestionUserAttributes::IsQuestionUserAttributesExistWithUserID(const std::string& userID,
                                                                      const std::string& questionID,
                                                                      const std::string& paperID) {
-  return sql::exists("select 1 from QuestionUserAttributes where userID=? and questionID=? and paperID=? limit 1",
-                     {userID, questionID, paperID});
+  return sql::exists(
+      "select 1 from QuestionUserAttributes where userID=? and questionID=? and paperID=? limit 1",
+      {userID, questionID, paperID});
 }
 
 bool QuestionUserAttributes::AddQuestionUserAttributes(const QuestionUserAttributes& r) {
   // The test and the insert are one statement: two loads of one paper leave one record per question.
   auto result = sql::run(
-      "insert into QuestionUserAttributes (paperID, userResult, isDingCai, isCommit, questionID, isRight, userID, "
+      "insert into QuestionUserAttributes (paperID, userResult, isDingCai, isCommit, questionID, isRight, "
+      "userID, "
       "parentID) select ?,?,?,?,?,?,?,? where not exists (select 1 from QuestionUserAttributes "
       "where userID=? and questionID=? and paperID=?)",
-      {r.paperID, r.userResult, r.isDingCai, r.isCommit, r.questionID, r.isRight, r.userID, r.parentID, r.userID,
-       r.questionID, r.paperID});
+      {r.paperID, r.userResult, r.isDingCai, r.isCommit, r.questionID, r.isRight, r.userID, r.parentID,
+       r.userID, r.questionID, r.paperID});
   return result.ok && result.changes > 0;
 }
 
-bool QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(const QuestionUserAttributes& r) {
+bool QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(
+    const QuestionUserAttributes& r) {
   return sql::run(
              "update QuestionUserAttributes set userResult=?, isDingCai=?, isCommit=?, isRight=?, parentID=? "
              "where questionID=? and userID=? and paperID=?",
-             {r.userResult, r.isDingCai, r.isCommit, r.isRight, r.parentID, r.questionID, r.userID, r.paperID})
+             {r.userResult, r.isDingCai, r.isCommit, r.isRight, r.parentID, r.questionID, r.userID,
+              r.paperID})
       .ok;
 }
 
@@ -186,8 +189,9 @@ std::string QuestionUserAttributes::GetFuHeErrorQuestionUserAttributesCountFormU
   return countOf(sql::run(std::string(kWrongCount) + " and b.parentID!='0'", {userID, subjectID}));
 }
 
-std::vector<std::shared_ptr<OutLineInfo>> QuestionUserAttributes::GetErrorQuestionUserAttributesOutLineCountFormUserID(
-    const std::string& userID, const std::string& subjectID) {
+std::vector<std::shared_ptr<OutLineInfo>>
+QuestionUserAttributes::GetErrorQuestionUserAttributesOutLineCountFormUserID(const std::string& userID,
+                                                                             const std::string& subjectID) {
   std::vector<std::shared_ptr<OutLineInfo>> list;
   auto result = sql::run(
       "select w.errorCount, o.OutLineID, o.OutLineName from "
@@ -208,15 +212,15 @@ std::vector<std::shared_ptr<OutLineInfo>> QuestionUserAttributes::GetErrorQuesti
 }
 
 bool QuestionUserAttributes::DeleteQuestionUserAttributesFromSQLWithQuestion(const std::string& questionID,
-                                                                              const std::string& userID,
-                                                                              const std::string& paperID) {
+                                                                             const std::string& userID,
+                                                                             const std::string& paperID) {
   return sql::run("delete from QuestionUserAttributes where questionID=? and userID=? and paperID=?",
                   {questionID, userID, paperID})
       .ok;
 }
 
 bool QuestionUserAttributes::DeleteAllQuestionUserAttributesWithUserID(const std::string& userID,
-                                                                        const std::string& paperID) {
+                                                                       const std::string& paperID) {
   return sql::run("delete from QuestionUserAttributes where userID=? and paperID=?", {userID, paperID}).ok;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zorbe {
 
@@ -39,7 +38,8 @@ class QuestionUserAttributes {
                                                                      const std::string& parentID);
   static std::shared_ptr<QuestionUserAttributes> initWithDictionary(const nlohmann::ordered_json& dictionary);
 
-  static bool IsQuestionUserAttributesExistWithUserID(const std::string& userID, const std::string& questionID,
+  static bool IsQuestionUserAttributesExistWithUserID(const std::string& userID,
+                                                      const std::string& questionID,
                                                       const std::string& paperID);
   // Inserts the record unless (user, question, paper) has a row (one step); true when inserted.
   static bool AddQuestionUserAttributes(const QuestionUserAttributes& record);
@@ -66,7 +66,8 @@ class QuestionUserAttributes {
   static bool DeleteQuestionUserAttributesFromSQLWithQuestion(const std::string& questionID,
                                                               const std::string& userID,
                                                               const std::string& paperID);
-  static bool DeleteAllQuestionUserAttributesWithUserID(const std::string& userID, const std::string& paperID);
+  static bool DeleteAllQuestionUserAttributesWithUserID(const std::string& userID,
+                                                        const std::string& paperID);
 };
 
 }  // namespace zorbe

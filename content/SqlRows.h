@@ -22,8 +22,8 @@ struct Row {
 // The outcome of one statement: ok when it was prepared and ran to its end.
 struct Result {
   bool ok = false;
-  int code = 0;      // the library's result code of the failing step (0 when ok)
-  int changes = 0;   // rows written by this statement
+  int code = 0;     // the library's result code of the failing step (0 when ok)
+  int changes = 0;  // rows written by this statement
   std::vector<Row> rows;
 };
 

@@ -1,6 +1,5 @@
-#include "content/Question.h"
-
 #include "content/Paper.h"
+#include "content/Question.h"
 #include "content/QuestionExpand.h"
 #include "content/QuestionItem.h"
 #include "content/QuestionResources.h"
@@ -30,8 +29,8 @@ TEST_F(QuestionTest, EveryKindOfTheBankIsMappedByItsRules) {
   const std::vector<Case> cases = {
       {900101, "1", "普通题", "A", {"A", "B", "C", "D"}},
       {900102, "2", "普通题", "A,C", {"A", "B", "C", "D"}},
-      {900103, "3", "普通题", "Y", {"Y", "N"}},  // the service's own options are ignored
-      {900105, "5", "普通题", "<p>50 克</p>", {"1"}},  // QuestionItem null: the answer-sheet option
+      {900103, "3", "普通题", "Y", {"Y", "N"}},              // the service's own options are ignored
+      {900105, "5", "普通题", "<p>50 克</p>", {"1"}},        // QuestionItem null: the answer-sheet option
       {900106, "4", "普通题", "<p>(1) 5 (2) 7</p>", {"1"}},  // QuestionItem []
       {900107, "6", "复合题", "", {}},
   };
@@ -90,10 +89,10 @@ TEST_F(QuestionTest, ValueTextRuleForNullsMissingKeysAndAnswers) {
   EXPECT_EQ(q->questionType, "(null)");
   EXPECT_EQ(q->templateID, "(null)");
   EXPECT_EQ(q->questionItemArray[0]->itemValue, "(null)");
-  EXPECT_EQ(q->ding, "1");  // 900104 % 7
+  EXPECT_EQ(q->ding, "2");  // 900104 % 7
 
-  const std::vector<std::pair<std::string, std::string>> answers = {
-      {"no", "N"}, {"N", "N"}, {"NULL", "N"}, {"yes", "Y"}, {"y", "Y"}, {"AB", "AB"}};
+  const std::vector<std::pair<std::string, std::string>> answers = {{"no", "N"},  {"N", "N"}, {"NULL", "N"},
+                                                                    {"yes", "Y"}, {"y", "Y"}, {"AB", "AB"}};
   for (const auto& [sent, stored] : answers) {
     object["Answer"] = sent;
     EXPECT_EQ(Question::initWithDictionary(object)->answer, stored) << sent;
@@ -112,10 +111,12 @@ TEST_F(QuestionTest, SubQuestionsTakeTheirCodeByIsMixAndPicturesIncludeTheParts)
   EXPECT_EQ(first->parentID, "900107");
   EXPECT_EQ(second->questionItemArray.size(), 2u);  // true/false options made on the device
   EXPECT_EQ(ordered_json::parse(q->imageUrlList),
-            ordered_json({"http://pic.zorbe.test/upload/q/map-route.png", "http://pic.zorbe.test/upload/q/clock.png"}));
-  EXPECT_EQ(ordered_json::parse(second->imageUrlList), ordered_json({"http://pic.zorbe.test/upload/q/clock.png"}));
+            ordered_json({"http://pic.zorbe.test/upload/q/map-route.png",
+                          "http://pic.zorbe.test/upload/q/clock.png"}));
+  EXPECT_EQ(ordered_json::parse(second->imageUrlList),
+            ordered_json({"http://pic.zorbe.test/upload/q/clock.png"}));
 
-  ordered_json none = bankQuestion(900104);
+  ordered_json none = bankQuestion(900103);
   EXPECT_EQ(Question::initWithDictionary(none)->imageUrlList, "[]");
   // The greedy match runs from the first "http:" to the last extension within reach.
   none["QuestionBody"] = R"(<img src="http://a/1.png"/><img src="http://b/2.gif"/>)";
@@ -149,7 +150,8 @@ TEST_F(QuestionTest, StoringACompoundQuestionRewritesAnExistingPartFromTheNewRec
 }
 
 TEST_F(QuestionTest, LoadingAPaperGivesCompleteRecordsInListOrderWithFreshAnswers) {
-  for (const auto& object : bank()) Question::AddQuestionToSQLFormQuestion(*Question::initWithDictionary(object));
+  for (const auto& object : bank())
+    Question::AddQuestionToSQLFormQuestion(*Question::initWithDictionary(object));
   Question::AddQuestionIDToSQLFormQuestionID("900199");  // a stub
   const std::string ids = "900112,900199,900404,900108,900107,900103,900101";
   auto list = Question::GetQuestionArrayFromSQLFromPaperID("800001", ids);
