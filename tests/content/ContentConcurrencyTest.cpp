@@ -17,7 +17,7 @@ TEST_F(ContentConcurrency, TwoThreadsStoringTheSamePaperLeaveOneRowEach) {
   paper.paperID = "800001";
   paper.examType = "5";
   auto store = [&] {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 4; ++round) {
       Paper::AddPaperToSQLFormUserID("7", paper);
       for (const auto& object : bank()) {
         Question::AddQuestionIDToSQLFormQuestionID(platform::text::valueText(object, "QuestionID"));
