@@ -42,7 +42,8 @@ UrlParts parse(std::string_view url) {
   CURLU* handle = curl_url();
   if (!handle) return parts;
   const std::string text(url);
-  if (curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+  if (curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) ==
+      CURLUE_OK) {
     parts.valid = true;
     parts.host = part(handle, CURLUPART_HOST).value_or("");
     parts.path = part(handle, CURLUPART_PATH, CURLU_URLDECODE).value_or("");
@@ -93,7 +94,10 @@ std::filesystem::path CustomURLCache::documentsFolder() {
 
 std::string CustomURLCache::key(std::string_view url) {
   char digits[24];
-  std::snprintf(digits, sizeof digits, "%08" PRIx64, platform::text::stringHash(parse(url).path));
+  // A text that is no URL at all keys on itself rather than sharing the folder of the empty path.
+  const auto parts = parse(url);
+  std::snprintf(digits, sizeof digits, "%08" PRIx64,
+                platform::text::stringHash(parts.valid ? parts.path : url));
   return digits;
 }
 

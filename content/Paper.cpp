@@ -292,10 +292,12 @@ std::vector<std::shared_ptr<Paper>> Paper::GetUnSelectRecommendPaperArrayWithArr
 }
 
 void Paper::downLoadWebViewPicture() {
+  // A compound question lists its parts' pictures too: each address is fetched once.
   std::vector<std::string> missing;
+  std::set<std::string> seen;
   for (const auto& question : questionArray) {
     for (const auto& address : question->pictureAddresses()) {
-      if (!CustomURLCache::isCached(address)) missing.push_back(address);
+      if (seen.insert(address).second && !CustomURLCache::isCached(address)) missing.push_back(address);
     }
   }
   if (missing.empty()) {
