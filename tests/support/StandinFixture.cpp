@@ -28,3 +28,11 @@ std::chrono::milliseconds StandinFixture::pastTimeOut(double seconds) {
 }
 
 }  // namespace zorbe::test
+
+#if defined(__SANITIZE_THREAD__)
+// cpp-httplib comes as a shared library built without ThreadSanitizer: the sanitizer sees the
+// library's memcpy and memcmp calls but not the atomics that order them, and reports races between
+// the server's own worker threads. Only the calls made from inside the library are left out; the
+// stand-in's handlers, which it calls, stay checked.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
