@@ -17,6 +17,7 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
+#include "content/Subject.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
@@ -98,7 +99,11 @@ void AppDelegate::addstatistical() {
                                   {{"reportPolicy", 6}, {"channel", ""}, {"appVersion", kShortVersion}});
 }
 
-void AppDelegate::initSystemConfig() { SystemConfig::loadAtStartUp(); }
+// The settings seed their chosen subjects from the subject table's names.
+void AppDelegate::initSystemConfig() {
+  Subject::InstallAsSubjectNamesSource();
+  SystemConfig::loadAtStartUp();
+}
 
 void AppDelegate::updateSQL() { DataBase::updateSQL(); }
 

@@ -123,6 +123,14 @@ bool OutLineInfo::UpdateOutLineInfoLastTapDateWithOutLineID(const std::string& o
   return statement.bindAll({std::to_string(seconds), outlineID, gradeID}).run();
 }
 
+std::vector<std::shared_ptr<OutLineInfo>> OutLineInfo::SelectErrorCountFormOutLineInfoArray(
+    const std::string& subjectID) {
+  SqlStatement statement(DataBase::openDB(),
+                         "select OutLineName,OutLineID from OutLineInfo where SubjectID=? and GradeID=?");
+  statement.bind(1, subjectID).bind(2, currentGradeID()).run();
+  return {};
+}
+
 bool OutLineInfo::IsOutLineInfoExist(const std::string& outlineID, const std::string& gradeID) {
   SqlStatement statement(DataBase::openDB(),
                          "select count(*) from OutLineInfo where OutLineID=? and GradeID=?");

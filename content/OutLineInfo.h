@@ -44,6 +44,9 @@ class OutLineInfo {
   static bool UpdateOutLineInfoOldPrValue(const std::string& oldPr, const std::string& outlineID);
   static bool UpdateOutLineInfoLastTapDateWithOutLineID(const std::string& outlineID,
                                                         const std::string& gradeID);
+  // Reads the subject's outline names and ids in the user's grade; the list it gives is empty.
+  static std::vector<std::shared_ptr<OutLineInfo>> SelectErrorCountFormOutLineInfoArray(
+      const std::string& subjectID);
   static bool IsOutLineInfoExist(const std::string& outlineID, const std::string& gradeID);
   static bool InsertIntoOutLineInfo(const OutLineInfo& outline);
 
