@@ -181,6 +181,7 @@ bool User::UpdateUserInfo(const User& user) {
 }
 
 std::shared_ptr<User> User::GetUserInfoFromSQL(const std::string& userName) {
+  if (userName.empty()) return nullptr;
   return readUser("UserName=?", userName, true);
 }
 

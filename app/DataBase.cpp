@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "accounts/User.h"
 #include "app/Single.h"
@@ -186,7 +187,8 @@ sqlite3* DataBase::openDB() {
   if (c.shared != nullptr) return c.shared;
   if (!fs::exists(workingCopyPath())) copyShippedCopy();
   configureLibraryOnce(c);
-  c.shared = openConnection(workingCopyPath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // No empty database is created in place of a copy that failed: the next call tries the copy again.
+  c.shared = openConnection(workingCopyPath(), SQLITE_OPEN_READWRITE);
   return c.shared;
 }
 
@@ -204,17 +206,27 @@ sqlite3* DataBase::openIPADB() {
   return c.shipped;
 }
 
+// The handles are closed outside the lock: closing waits for the connection's own lock, which an
+// open transaction holds.
 void DataBase::closeDB() {
-  auto& c = connections();
-  std::lock_guard lock(c.mutex);
-  closeConnection(c.shared);
+  sqlite3* shared = nullptr;
+  {
+    auto& c = connections();
+    std::lock_guard lock(c.mutex);
+    std::swap(shared, c.shared);
+  }
+  closeConnection(shared);
 }
 
 void DataBase::resetForTesting() {
-  auto& c = connections();
-  std::lock_guard lock(c.mutex);
-  closeConnection(c.shared);
-  closeConnection(c.shipped);
+  closeDB();
+  sqlite3* shipped = nullptr;
+  {
+    auto& c = connections();
+    std::lock_guard lock(c.mutex);
+    std::swap(shipped, c.shipped);
+  }
+  closeConnection(shipped);
 }
 
 void DataBase::updateSQL() {

@@ -12,6 +12,7 @@
 #include "app/SystemConfig.h"
 #include "content/Subject.h"
 #include "platform/log/Log.h"
+#include "platform/store/Sandbox.h"
 #include "platform/store/UserDefaults.h"
 #include "tests/support/DatabaseSandbox.h"
 #include "tests/support/Gate.h"
@@ -232,6 +233,16 @@ TEST_F(DataBaseTest, AUniqueIndexThatOldRowsBreakIsCreatedWithoutUniqueness) {
   DataBase::createIndexes(db);
   EXPECT_EQ(countRows(db, "select count(*) from sqlite_master where name='idx_Paper_user_paper'"), 1);
   EXPECT_EQ(countRows(db, "select count(*) from Paper"), 2);
+}
+
+TEST_F(DataBaseTest, WithoutTheShippedCopyNoEmptyWorkingCopyIsMade) {
+  const auto root = platform::Sandbox::makeTemporaryRoot();
+  std::filesystem::create_directories(root / "no-bundle");
+  platform::Sandbox::setRoot(root / "sandbox", root / "no-bundle");
+  EXPECT_EQ(DataBase::openDB(), nullptr);
+  EXPECT_EQ(DataBase::openIPADB(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(DataBase::workingCopyPath()));
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(DataBaseTest, ClosingForgetsTheConnectionAndTheNextOpenReopensTheFile) {
