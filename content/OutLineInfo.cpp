@@ -6,6 +6,7 @@
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
+#include "content/Paper.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"
@@ -85,8 +86,19 @@ std::vector<std::shared_ptr<OutLineInfo>> OutLineInfo::SelectOutLineInfoArray(co
     auto outline = outlineFromRow(statement);
     if (text::integerValue(outline->QuestionCount) > 0) outlines.push_back(outline);
   }
-  // The unfinished papers of each outline (hasPaper) come from the paper table's condition query.
-  (void)hasPaper;
+  if (!hasPaper) return outlines;
+  // The user's unfinished own practice papers of each outline, made on a phone.
+  const auto user = Single::sharedSingle().userInfo();
+  for (auto& outline : outlines) {
+    outline->unCompletePaperList = Paper::GetPaperArrayFromSQLFrom({{"isComplete", "0"},
+                                                                    {"userID", user ? user->userID : ""},
+                                                                    {"gradeID", user ? user->gradeID : ""},
+                                                                    {"subjectID", subjectID},
+                                                                    {"outLineID", outline->OutLineID},
+                                                                    {"teacherName", "notFinish"},
+                                                                    {"(clientType", ""}},
+                                                                   false);
+  }
   return outlines;
 }
 

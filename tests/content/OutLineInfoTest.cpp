@@ -6,6 +6,7 @@
 #include "app/DataBase.h"
 #include "app/SqlStatement.h"
 #include "content/OutLineInfo.h"
+#include "content/Paper.h"
 #include "content/PointModel.h"
 #include "platform/log/Log.h"
 #include "tests/support/DatabaseSandbox.h"
@@ -51,6 +52,40 @@ TEST_F(OutLineInfoTest, ListsTheSubjectsOutlinesOfTheUsersGradeThatHaveQuestions
   EXPECT_EQ(outlines[1]->gradeID, "7");
   EXPECT_TRUE(outlines[1]->unCompletePaperList.empty());
   EXPECT_TRUE(OutLineInfo::SelectOutLineInfoArray("202' or '1'='1", false).empty());
+}
+
+TEST_F(OutLineInfoTest, WithPapersEachOutlineHasTheUsersUnfinishedOwnPhonePractice) {
+  sandbox.signInAs("42", "7");
+  const auto paper = [](const std::string& id, const std::string& user, const std::string& outline,
+                        const std::string& complete, const std::string& teacher, const std::string& client) {
+    Paper p;
+    p.paperID = id;
+    p.gradeID = "7";
+    p.subjectID = "202";
+    p.createTime = "2015-09-0" + id.substr(id.size() - 1) + " 08:00:00";
+    p.outLineID = outline;
+    p.isComplete = complete;
+    p.teacherName = teacher;
+    p.clientType = client;
+    ASSERT_TRUE(Paper::AddPaperToSQLFormUserID(user, p));
+  };
+  paper("1", "42", "720201", "0", "", "ios");
+  paper("2", "42", "720201", "0", "", "android");
+  paper("3", "42", "720201", "1", "", "ios");         // finished
+  paper("4", "42", "720201", "0", "张老师", "ios");   // a teacher's paper
+  paper("5", "42", "720201", "0", "", "web");         // made on the web
+  paper("6", "42", "720201,720202", "0", "", "ios");  // for several outlines
+  paper("7", "43", "720201", "0", "", "ios");         // another user
+  paper("8", "42", "720202", "0", "", "ios");
+
+  EXPECT_TRUE(OutLineInfo::SelectOutLineInfoArray("202", false).at(0)->unCompletePaperList.empty());
+  const auto outlines = OutLineInfo::SelectOutLineInfoArray("202", true);
+  ASSERT_EQ(outlines.size(), 2u);
+  std::vector<std::string> first, second;
+  for (const auto& p : outlines[0]->unCompletePaperList) first.push_back(p->paperID);
+  for (const auto& p : outlines[1]->unCompletePaperList) second.push_back(p->paperID);
+  EXPECT_EQ(first, (std::vector<std::string>{"2", "1"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"8"}));
 }
 
 TEST_F(OutLineInfoTest, RankUpdatesWriteWholeNumbersIntoTheRowOfTheOutlineAndGrade) {
