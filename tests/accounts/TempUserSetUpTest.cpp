@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "accounts/GradeViewController.h"
+#include "accounts/TempUserViewController.h"
+#include "accounts/User.h"
+#include "accounts/loginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/CustomTabBar.h"
+#include "app/DirectionNavigationController.h"
+#include "app/Single.h"
+#include "app/SystemConfig.h"
+#include "platform/net/Url.h"
+#include "platform/store/Sandbox.h"
+#include "platform/ui/ButtonPopup.h"
+#include "standin/StandinServer.h"
+#include "tests/support/AppTest.h"
+
+namespace zorbe {
+namespace {
+
+class TempUserSetUpTest : public test::AppTest {
+ protected:
+  void SetUp() override {
+    skipGuide();
+    launch();
+    nav = Single::sharedSingle().loginNav;
+    screen = std::make_shared<TempUserViewController>();
+    nav->pushViewController(screen, false);
+    runPending();
+    user = Single::sharedSingle().userInfo();
+  }
+  long rows() {
+    driver.settle();
+    return screen->tableView->numberOfRowsInSection(0);
+  }
+  std::string rowValue(long row) {
+    driver.settle();
+    auto cell = screen->tableView->cellForRowAtIndexPath({0, row});
+    if (!cell) return "<no cell>";
+    for (auto& view : cell->contentView()->subviews()) {
+      auto label = std::dynamic_pointer_cast<platform::Label>(view);
+      if (label && label->textAlignment == platform::TextAlignment::Right) return label->text;
+    }
+    return "<no value>";
+  }
+  static std::string alertMessage() {
+    for (auto& popup : platform::ButtonPopup::shownPopups()) {
+      if (auto alert = std::dynamic_pointer_cast<platform::AlertView>(popup)) return alert->message;
+    }
+    return {};
+  }
+  void chooseRegion() {
+    screen->region->didSelectRow(2, 0);  // the third province of the shipped list, its first city
+    screen->region->confirm();
+    screen->selectOK();
+  }
+  std::shared_ptr<DirectionNavigationController> nav;
+  std::shared_ptr<TempUserViewController> screen;
+  std::shared_ptr<User> user;
+};
+
+TEST_F(TempUserSetUpTest, OpeningMakesAFreshTemporaryUser) {
+  ASSERT_TRUE(user);
+  EXPECT_TRUE(loginViewController::isTemporaryUser(user));
+  EXPECT_EQ(user->gradeType, "0");
+  EXPECT_EQ(user->wenLiType, "3");
+  EXPECT_EQ(rows(), 3);
+  EXPECT_EQ(rowValue(0), "");  // no region yet
+  EXPECT_EQ(rowValue(2), "6-3学制");
+}
+
+TEST_F(TempUserSetUpTest, SubmittingChecksTheRegionFirstThenTheGrade) {
+  screen->MakeTmpUser();
+  EXPECT_EQ(alertMessage(), "请选择您的地区");
+  platform::ButtonPopup::dismissAllForTesting();
+  chooseRegion();
+  EXPECT_EQ(rowValue(0), "广东-广州");
+  EXPECT_EQ(user->province, "3");
+  EXPECT_EQ(user->city, "27");
+  screen->MakeTmpUser();
+  EXPECT_EQ(alertMessage(), "请选择您的年级");
+  EXPECT_TRUE(standin.requestsTo("/oauth2/authtmpuser").empty());
+}
+
+TEST_F(TempUserSetUpTest, GradeSchoolSystemAndStreamRows) {
+  screen->changeGrade(Grade("12", "高中二年级", ""));
+  EXPECT_EQ(rows(), 4);
+  EXPECT_EQ(rowValue(3), "全部");
+  screen->changeWenLiType("1");
+  EXPECT_EQ(rowValue(3), "文科");
+  screen->changeGrade(Grade("6", "小学六年级", ""));
+  EXPECT_EQ(rows(), 3);
+  EXPECT_EQ(user->wenLiType, "1");  // still travels with the request
+  screen->changeGradeType("1");
+  EXPECT_EQ(rowValue(1), "初中一年级");
+  EXPECT_EQ(rowValue(2), "5-4学制");
+  screen->changeGradeType("0");
+  EXPECT_EQ(rowValue(1), "小学六年级");
+}
+
+TEST_F(TempUserSetUpTest, CreationSendsTheChoicesAndEntersTheApplication) {
+  chooseRegion();
+  screen->changeGrade(Grade("8", "初中二年级", ""));
+  screen->MakeTmpUser();
+  EXPECT_EQ(overlayText(), "");
+  ASSERT_TRUE(waitFor([&] { return root() == Single::sharedSingle().mainTabBar; }));
+  settleSignIn();
+  auto request = standin.requestsTo("/oauth2/authtmpuser").at(0);
+  EXPECT_EQ(request.param("n"), "1");
+  EXPECT_EQ(request.param("gradeid"), "8");
+  EXPECT_EQ(request.param("gradetype"), "0");
+  EXPECT_EQ(request.param("wenlitype"), "3");
+  EXPECT_EQ(request.param("client_id"), "982985");
+  EXPECT_EQ(platform::readFile(platform::Sandbox::library() / "userguid.txt"), request.param("checkcode"));
+  auto signedIn = Single::sharedSingle().userInfo();
+  ASSERT_TRUE(signedIn);
+  EXPECT_TRUE(loginViewController::isTemporaryUser(signedIn));
+  EXPECT_EQ(User::GetTmpUserInfo()->userID, signedIn->userID);
+  EXPECT_EQ(posted("LoginReload"), 1);
+}
+
+TEST_F(TempUserSetUpTest, ARefusalStaysOnTheScreenWithTheServiceWords) {
+  chooseRegion();
+  screen->changeGrade(Grade("8", "初中二年级", ""));
+  standin.script("/oauth2/authtmpuser", standin::StandinScript::json({{"msg", "设备已停用"}}));
+  screen->MakeTmpUser();
+  ASSERT_TRUE(waitFor([&] { return overlayText() == "设备已停用"; }));
+  EXPECT_EQ(root(), Single::sharedSingle().loginNav);
+  EXPECT_EQ(nav->topViewController(), screen);
+  EXPECT_TRUE(standin.requestsTo("/user/getinfo").empty());
+}
+
+TEST_F(TempUserSetUpTest, GoingBackCancelsTheRequestButKeepsTheNewCode) {
+  chooseRegion();
+  screen->changeGrade(Grade("8", "初中二年级", ""));
+  standin.script("/oauth2/authtmpuser", standin::StandinScript::delayed(std::chrono::seconds(1)));
+  screen->MakeTmpUser();
+  ASSERT_TRUE(waitFor([&] { return !standin.requestsTo("/oauth2/authtmpuser").empty(); }));
+  screen->backVC();
+  settleSignIn();
+  advance(2);
+  EXPECT_EQ(root(), Single::sharedSingle().loginNav);
+  EXPECT_EQ(Single::sharedSingle().systemConfig()->accessToken(), "");
+  EXPECT_TRUE(platform::readFile(platform::Sandbox::library() / "userguid.txt"));
+}
+
+TEST_F(TempUserSetUpTest, GradeListInTheFiveFourSystem) {
+  user->gradeType = "1";
+  user->gradeID = "7";
+  auto grades = std::make_shared<GradeViewController>();
+  struct Recorder : GradeViewControllerDelegate {
+    std::vector<std::string> chosen;
+    void changeGrade(const Grade& grade) override { chosen.push_back(grade.gradeName); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  grades->delegate = recorder;
+  nav->pushViewController(grades, false);
+  runPending();
+  driver.settle();
+  std::optional<platform::IndexPath> checked;
+  for (long row = 0; row < static_cast<long>(grades->gradeAll.size()); ++row) {
+    auto cell = grades->tableView->cellForRowAtIndexPath({0, row});
+    if (cell && cell->accessoryType == platform::TableViewCellAccessory::Checkmark)
+      checked = platform::IndexPath{0, row};
+  }
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(grades->gradeAll[checked->row]->gradeName, "初中二年级");
+  grades->tableView->selectRowFromUser(*checked);  // the present grade still reaches the delegate
+  EXPECT_EQ(recorder->chosen, (std::vector<std::string>{"初中二年级"}));
+  EXPECT_EQ(Grade::getGradeName("7"), "初中一年级");  // the table keeps its names
+}
+
+}  // namespace
+}  // namespace zorbe
