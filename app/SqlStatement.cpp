@@ -50,6 +50,10 @@ bool SqlStatement::run() {
   return code == SQLITE_DONE;
 }
 
+void SqlStatement::reset() {
+  if (statement_) sqlite3_reset(statement_);
+}
+
 int SqlStatement::columnCount() const { return statement_ ? sqlite3_column_count(statement_) : 0; }
 
 std::string SqlStatement::text(int column) const {

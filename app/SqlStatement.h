@@ -35,6 +35,8 @@ class SqlStatement {
   bool next() { return step() == SQLITE_ROW; }
   // Steps to the end; true when the statement completed.
   bool run();
+  // Makes the statement ready to step again from its start; the bound values stay.
+  void reset();
 
   int columnCount() const;
   std::string text(int column) const;

@@ -51,7 +51,11 @@ bool updateColumn(const char* assignment, const QuestionExpand& e, sql::Value va
   auto result = sql::run(std::string("update t_question_expand set ") + assignment +
                              " where currentPaperID=? and currentQuestionID=? and userID=?",
                          {std::move(value), e.currentPaperID, e.currentQuestionID, currentUserID()});
-  platform::log::info("{}", result.ok ? success : failure);
+  if (result.ok) {
+    platform::log::debug("{}", success);
+  } else {
+    platform::log::warn("{}", failure);
+  }
   return result.ok;
 }
 
@@ -142,7 +146,11 @@ std::shared_ptr<QuestionExpand> QuestionExpandTool::getQuestionExpandWithPaperID
                    " from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=?"
                    " order by id limit 1",
                {paperID, questionID, currentUserID()});
-  platform::log::info("{}", result.ok ? "查询语句合法" : "查询语句非法");
+  if (result.ok) {
+    platform::log::debug("查询语句合法");
+  } else {
+    platform::log::warn("查询语句非法");
+  }
   if (!result.ok || result.rows.empty()) return std::make_shared<QuestionExpand>();
   return expandFromRow(result.rows[0]);
 }
@@ -184,7 +192,11 @@ std::vector<std::shared_ptr<QuestionExpand>> QuestionExpandTool::allNeedUplodQue
   auto result = sql::run(std::string("select ") + kColumns +
                              " from t_question_expand where commitBeizhu=0 and userID=? order by id",
                          {currentUserID()});
-  platform::log::info("{}", result.ok ? "查询语句是合法的" : "查询语句非法");
+  if (result.ok) {
+    platform::log::debug("查询语句是合法的");
+  } else {
+    platform::log::warn("查询语句非法");
+  }
   return expandsFrom(result);
 }
 
