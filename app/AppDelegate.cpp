@@ -1,8 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "accounts/AccountFiles.h"
 #include "accounts/NewPersonalViewController.h"
 #include "accounts/User.h"
@@ -10,6 +7,7 @@
 #include "accounts/loginViewController.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
+#include "app/CustomURLCache.h"
 #include "app/DataBase.h"
 #include "app/DirectionNavigationController.h"
 #include "app/PushChannel.h"
@@ -109,10 +107,7 @@ void AppDelegate::updateSQL() { DataBase::updateSQL(); }
 
 void AppDelegate::initQueue() { Single::sharedSingle().createQueues(); }
 
-void AppDelegate::initWebViewCache() {
-  std::error_code error;
-  std::filesystem::create_directories(Sandbox::documents() / "cache", error);
-}
+void AppDelegate::initWebViewCache() { CustomURLCache::install(); }
 
 void AppDelegate::initShareSDK() {
   // The sharing kit comes with the share sheet; its keys are settings (shareAppKey, weiboAppKey,

@@ -6,6 +6,7 @@
 #include "accounts/loginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/CustomTabBar.h"
+#include "app/CustomURLCache.h"
 #include "app/DirectionNavigationController.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
@@ -78,6 +79,9 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWithSeededSettingsAndSchema) {
   EXPECT_EQ(defaults.stringForKey("SQLVersions"), "15");
   EXPECT_TRUE(defaults.hasKey("ExamSetting"));
   EXPECT_TRUE(AppDelegate::mainWindow()->isKeyWindow());
+  ASSERT_TRUE(Single::sharedSingle().webviewCache);
+  EXPECT_EQ(CustomURLCache::sharedURLCache(), Single::sharedSingle().webviewCache);
+  EXPECT_TRUE(std::filesystem::is_directory(platform::Sandbox::documents() / "cache"));
   auto tabs = Single::sharedSingle().mainTabBar->viewControllers();
   ASSERT_EQ(tabs.size(), 4u);
   EXPECT_EQ(std::static_pointer_cast<platform::NavigationController>(tabs[0])->topViewController(),
