@@ -1,10 +1,10 @@
 #include "app/DataBase.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <utility>
 
 #include "accounts/User.h"
 #include "app/Single.h"
@@ -28,10 +28,12 @@ namespace log = platform::log;
 
 namespace {
 
+// The handles are read without the lock once open, so a thread that holds a connection's own lock
+// (a transaction) never waits for this one; the lock guards opening and closing.
 struct Connections {
   std::mutex mutex;
-  sqlite3* shared = nullptr;
-  sqlite3* shipped = nullptr;
+  std::atomic<sqlite3*> shared{nullptr};
+  std::atomic<sqlite3*> shipped{nullptr};
   bool configured = false;
 };
 
@@ -73,9 +75,14 @@ void copyShippedCopy() {
   if (error) log::warn("copying the shipped database failed: {}", error.message());
 }
 
-void closeConnection(sqlite3*& db) {
+void closeConnection(std::atomic<sqlite3*>& handle) {
+  sqlite3* db = nullptr;
+  {
+    std::lock_guard lock(connections().mutex);
+    db = handle.exchange(nullptr);
+  }
+  // Closed outside the lock: closing waits for the connection's own lock.
   if (db != nullptr) sqlite3_close_v2(db);
-  db = nullptr;
 }
 
 std::shared_ptr<SystemConfig> settings() {
@@ -183,50 +190,36 @@ fs::path DataBase::shippedCopyPath() { return platform::Sandbox::pathForResource
 
 sqlite3* DataBase::openDB() {
   auto& c = connections();
+  if (sqlite3* db = c.shared.load()) return db;
   std::lock_guard lock(c.mutex);
-  if (c.shared != nullptr) return c.shared;
+  if (sqlite3* db = c.shared.load()) return db;
   if (!fs::exists(workingCopyPath())) copyShippedCopy();
   configureLibraryOnce(c);
   // No empty database is created in place of a copy that failed: the next call tries the copy again.
-  c.shared = openConnection(workingCopyPath(), SQLITE_OPEN_READWRITE);
-  return c.shared;
+  c.shared.store(openConnection(workingCopyPath(), SQLITE_OPEN_READWRITE));
+  return c.shared.load();
 }
 
 sqlite3* DataBase::openIPADB() {
   auto& c = connections();
+  if (sqlite3* db = c.shipped.load()) return db;
   std::lock_guard lock(c.mutex);
-  if (c.shipped != nullptr) return c.shipped;
+  if (sqlite3* db = c.shipped.load()) return db;
   configureLibraryOnce(c);
   const fs::path path = shippedCopyPath();
   if (path.empty()) {
     log::error("datebase open error: {}", SQLITE_CANTOPEN);
     return nullptr;
   }
-  c.shipped = openConnection(path, SQLITE_OPEN_READONLY);
-  return c.shipped;
+  c.shipped.store(openConnection(path, SQLITE_OPEN_READONLY));
+  return c.shipped.load();
 }
 
-// The handles are closed outside the lock: closing waits for the connection's own lock, which an
-// open transaction holds.
-void DataBase::closeDB() {
-  sqlite3* shared = nullptr;
-  {
-    auto& c = connections();
-    std::lock_guard lock(c.mutex);
-    std::swap(shared, c.shared);
-  }
-  closeConnection(shared);
-}
+void DataBase::closeDB() { closeConnection(connections().shared); }
 
 void DataBase::resetForTesting() {
-  closeDB();
-  sqlite3* shipped = nullptr;
-  {
-    auto& c = connections();
-    std::lock_guard lock(c.mutex);
-    std::swap(shipped, c.shipped);
-  }
-  closeConnection(shipped);
+  closeConnection(connections().shared);
+  closeConnection(connections().shipped);
 }
 
 void DataBase::updateSQL() {
