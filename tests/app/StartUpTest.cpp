@@ -13,6 +13,7 @@
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/UsageStatistics.h"
 #include "platform/store/Sandbox.h"
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
@@ -82,6 +83,9 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWithSeededSettingsAndSchema) {
   ASSERT_TRUE(Single::sharedSingle().webviewCache);
   EXPECT_EQ(CustomURLCache::sharedURLCache(), Single::sharedSingle().webviewCache);
   EXPECT_TRUE(std::filesystem::is_directory(platform::Sandbox::documents() / "cache"));
+  EXPECT_TRUE(Single::sharedSingle().downLoadPaperQueue());
+  EXPECT_TRUE(platform::UsageStatistics::first().isStarted());
+  EXPECT_TRUE(platform::UsageStatistics::second().isStarted());
   auto tabs = Single::sharedSingle().mainTabBar->viewControllers();
   ASSERT_EQ(tabs.size(), 4u);
   EXPECT_EQ(std::static_pointer_cast<platform::NavigationController>(tabs[0])->topViewController(),
