@@ -9,6 +9,7 @@
 #include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
+#include "content/QuestionUserAttributes.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 
@@ -112,13 +113,9 @@ std::vector<std::shared_ptr<Subject>> Subject::GetErrorQuestionFromExamSubjectAr
   const auto user = Single::sharedSingle().userInfo();
   const std::string userID = user ? user->userID : "";
   for (auto& subject : subjects) {
-    // The user's wrong answers in the subject, over downloaded questions (the answer records' count).
-    SqlStatement count(DataBase::openDB(),
-                       "select count(*) from QuestionUserAttributes a left join Question b on "
-                       "a.questionID=b.questionID where a.userID=? and b.subjectID=? and a.isRight=0 and "
-                       "b.isDownLoad=1");
-    count.bind(1, userID).bind(2, subject->SubjectID);
-    subject->errorSubjectQuestionCount = count.next() ? std::to_string(count.integer(0)) : "0";
+    subject->errorSubjectQuestionCount =
+        QuestionUserAttributes::GetErrorQuestionUserAttributesSubjectCountFormUserID(userID,
+                                                                                     subject->SubjectID);
   }
   return subjects;
 }
