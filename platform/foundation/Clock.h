@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,11 @@ namespace zorbe::platform {
 
 using TimePoint = std::chrono::system_clock::time_point;
 using Duration = std::chrono::system_clock::duration;
+
+// A count of seconds as a clock duration; a negative count is no time at all.
+inline Duration durationFromSeconds(double seconds) {
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+}
 
 // The source of "now" for the run loop's timers and for dates. The program uses the real clock;
 // tests use a manual clock that moves only when told to.

@@ -37,18 +37,17 @@ void ImageView::stopAnimating() {
 void ImageView::scheduleFrame() {
   double perFrame = animationDuration > 0 ? animationDuration / animationImages.size() : 1.0 / 30;
   std::weak_ptr<View> weak = weak_from_this();
-  timer_ = RunLoop::main().postDelayed(
-      std::chrono::duration_cast<Duration>(std::chrono::duration<double>(perFrame)), [weak] {
-        auto self = std::static_pointer_cast<ImageView>(weak.lock());
-        if (!self || !self->animating_) return;
-        self->timer_ = 0;
-        if (++self->frame_ % self->animationImages.size() == 0 && self->animationRepeatCount > 0 &&
-            ++self->cycles_ >= self->animationRepeatCount) {
-          self->stopAnimating();
-          return;
-        }
-        self->scheduleFrame();
-      });
+  timer_ = RunLoop::main().postDelayed(durationFromSeconds(perFrame), [weak] {
+    auto self = std::static_pointer_cast<ImageView>(weak.lock());
+    if (!self || !self->animating_) return;
+    self->timer_ = 0;
+    if (++self->frame_ % self->animationImages.size() == 0 && self->animationRepeatCount > 0 &&
+        ++self->cycles_ >= self->animationRepeatCount) {
+      self->stopAnimating();
+      return;
+    }
+    self->scheduleFrame();
+  });
 }
 
 void ImageView::describeProperties(nlohmann::ordered_json& out) const {

@@ -108,12 +108,10 @@ void NavigationController::transition(std::shared_ptr<ViewController> from,
   pending_ = pending;
   if (animated) {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    pending->timer = RunLoop::main().postDelayed(
-        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kTransitionDuration)),
-        [weak, pending] {
-          auto self = std::static_pointer_cast<NavigationController>(weak.lock());
-          if (self && self->pending_ == pending) self->finishTransition();
-        });
+    pending->timer = RunLoop::main().postDelayed(durationFromSeconds(kTransitionDuration), [weak, pending] {
+      auto self = std::static_pointer_cast<NavigationController>(weak.lock());
+      if (self && self->pending_ == pending) self->finishTransition();
+    });
   } else {
     finishTransition();
   }

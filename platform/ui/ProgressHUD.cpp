@@ -12,10 +12,6 @@ std::weak_ptr<ProgressHUD>& currentHUD() {
   return hud;
 }
 
-Duration seconds(double s) {
-  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::max(0.0, s)));
-}
-
 }  // namespace
 
 ProgressHUD::ProgressHUD(Rect frame) : View(frame) {
@@ -110,7 +106,7 @@ void ProgressHUD::hide(bool animated) {
 void ProgressHUD::hide(bool animated, double afterDelay) {
   if (hideTimer_) RunLoop::main().cancelTimer(hideTimer_);
   std::weak_ptr<View> weak = weak_from_this();
-  hideTimer_ = RunLoop::main().postDelayed(seconds(afterDelay), [weak, animated] {
+  hideTimer_ = RunLoop::main().postDelayed(durationFromSeconds(afterDelay), [weak, animated] {
     if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
       self->hideTimer_ = 0;
       self->hide(animated);

@@ -277,7 +277,7 @@ bool ScreenDriver::selectTab(int number) {
 
 void ScreenDriver::wait(double seconds) {
   auto& loop = RunLoop::main();
-  auto d = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+  const Duration d = durationFromSeconds(seconds);
   if (dynamic_cast<ManualClock*>(loop.clock().get())) {
     loop.advanceBy(d);
   } else {

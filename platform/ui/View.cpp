@@ -20,10 +20,6 @@ std::vector<View::AnimationRecord>& animations() {
   return log;
 }
 
-Duration seconds(double s) {
-  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::max(0.0, s)));
-}
-
 nlohmann::ordered_json rectJson(Rect r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 }  // namespace
@@ -91,7 +87,7 @@ void View::setBounds(Rect bounds) {
 void View::addAnimation(const std::string& key, LayerAnimation animation) {
   removeAnimation(key);
   std::weak_ptr<View> weak = weak_from_this();
-  TimerId timer = RunLoop::main().postDelayed(seconds(animation.duration), [weak, key] {
+  TimerId timer = RunLoop::main().postDelayed(durationFromSeconds(animation.duration), [weak, key] {
     auto self = weak.lock();
     if (!self) return;
     auto it = self->animations_.find(key);
@@ -346,7 +342,7 @@ void View::animate(double duration, const std::function<void()>& changes,
   animations().push_back({duration, delay, curve});
   if (changes) changes();
   if (completion)
-    RunLoop::main().postDelayed(seconds(duration + delay),
+    RunLoop::main().postDelayed(durationFromSeconds(duration + delay),
                                 [completion = std::move(completion)] { completion(true); });
 }
 

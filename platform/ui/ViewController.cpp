@@ -9,15 +9,10 @@
 namespace zorbe::platform {
 namespace {
 
-Duration transitionTime() {
-  return std::chrono::duration_cast<Duration>(
-      std::chrono::duration<double>(ViewController::kTransitionDuration));
-}
-
 // Runs `finish` after the transition time when animated, at once otherwise.
 void afterTransition(bool animated, std::function<void()> finish) {
   if (animated)
-    RunLoop::main().postDelayed(transitionTime(), std::move(finish));
+    RunLoop::main().postDelayed(durationFromSeconds(ViewController::kTransitionDuration), std::move(finish));
   else
     finish();
 }
