@@ -13,9 +13,6 @@ namespace zorbe::platform {
 
 namespace {
 
-// The concurrency of a queue whose maximum is 0 or less.
-constexpr int kUnboundedConcurrency = 64;
-
 // The queue whose worker runs on this thread, if any.
 thread_local const void* currentQueue = nullptr;
 
@@ -43,7 +40,8 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
   int finishing = 0;  // operations being released and drained callbacks being called
   std::function<void()> drained;
 
-  int concurrencyLocked() const { return maxConcurrent > 0 ? maxConcurrent : kUnboundedConcurrency; }
+  // A maximum of 0 or less: as many as the global pool runs at once.
+  int concurrencyLocked() const { return maxConcurrent > 0 ? maxConcurrent : kGlobalQueueThreadLimit; }
 
   bool idleLocked() const { return waiting.empty() && running.empty() && finishing == 0; }
 
