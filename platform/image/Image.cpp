@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <memory>
+
+#include "platform/store/Sandbox.h"
 
 namespace zorbe::platform {
 
@@ -130,10 +131,9 @@ std::optional<Image> Image::decode(const std::string& bytes, double scale) {
 }
 
 std::optional<Image> Image::readFile(const std::filesystem::path& path, double scale) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decode(bytes, scale);
+  const auto bytes = platform::readFile(path);
+  if (!bytes) return std::nullopt;
+  return decode(*bytes, scale);
 }
 
 // Encoding writes the stored pixels; the orientation is not recorded (turn the picture upright first
