@@ -303,7 +303,6 @@ void SIAlertView::dismissAnimated(bool animated, bool cleanup) {
   }
   if (animated && wasVisible) {
     setAnimating(true);
-    std::weak_ptr<View> weak = weak_from_this();
     transitionOutCompletion([keep, cleanup, wasVisible] { keep->afterDismissal(cleanup, wasVisible); });
     if (sharedQueue().size() == 1) hideBackgroundAnimated(true);
   } else {
