@@ -150,15 +150,15 @@ std::shared_ptr<SystemConfig> SystemConfig::loadAtStartUp() {
   config->getLoadDateTime();
   config->getSQLVersions();
   config->getFontChoose();
-  const bool hadExamSetting = config->getExamSetting().has_value();
+  const std::optional<nlohmann::ordered_json> examSetting = config->getExamSetting();
   config->getChosenSubjects();
 
   Single::sharedSingle().setOverCount(0);
   config->setLaunchAppCount(config->getLaunchAppCount());
   log::info("运行次数:{}", config->launchAppCount());
 
-  config->setExamSeetingDict(config->getExamSetting().value_or(nlohmann::ordered_json::object()));
-  if (!hadExamSetting) config->saveExamSetting(defaultExamSetting());
+  config->setExamSeetingDict(examSetting.value_or(nlohmann::ordered_json::object()));
+  if (!examSetting) config->saveExamSetting(defaultExamSetting());
 
   // Seed the subjects of the weekly practice unless a real choice is stored (a text of ten or more
   // characters; "{}" is not one).
