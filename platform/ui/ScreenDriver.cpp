@@ -53,19 +53,21 @@ bool pictureMatches(const std::string& picture, const std::string& target) {
   return !picture.empty() && (picture == target || picture == target + ".png");
 }
 
-void render(const View& view, int depth, std::ostream& out) {
+// `json` is the view's own description; its children are those of the view's subviews that it
+// describes, in the same order.
+void render(const View& view, const nlohmann::ordered_json& json, int depth, std::ostream& out) {
   if (view.isHidden() || view.alpha() < 0.01) return;
   std::ostringstream children;
-  auto json = view.describe();
   std::string text = view.displayText(), picture = view.pictureName();
   // Children first, so that empty containers can be left out.
-  for (const auto& child : view.subviews()) {
-    auto childJson = json.find("children");
-    bool described = false;
-    if (childJson != json.end())
-      for (const auto& c : *childJson)
-        if (c["id"] == child->id()) described = true;
-    if (described) render(*child, depth + 1, children);
+  if (auto described = json.find("children"); described != json.end()) {
+    auto next = described->begin();
+    for (const auto& child : view.subviews()) {
+      if (next == described->end()) break;
+      if ((*next)["id"] != child->id()) continue;
+      render(*child, *next, depth + 1, children);
+      ++next;
+    }
   }
   bool interactive = !view.controllerType.empty() || dynamic_cast<const Control*>(&view) ||
                      !view.gestureRecognizers().empty() || dynamic_cast<const Window*>(&view) ||
@@ -97,7 +99,7 @@ void ScreenDriver::settle() {
 std::string ScreenDriver::screenText() {
   settle();
   std::ostringstream out;
-  for (auto& window : Application::shared().windows()) render(*window, 0, out);
+  for (auto& window : Application::shared().windows()) render(*window, window->describe(), 0, out);
   return out.str();
 }
 
