@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace zorbe::platform {
+namespace {
+
+// The view of a section's header or footer title.
+std::shared_ptr<View> sectionTitleView(const std::string& title, Font font, double width, double height) {
+  auto label = std::make_shared<Label>(Rect{15, 0, width - 30, height});
+  label->text = title;
+  label->font = font;
+  auto view = std::make_shared<View>();
+  view->addSubview(label);
+  return view;
+}
+
+}  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : View(Rect{0, 0, 320, 44}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
@@ -134,13 +147,8 @@ void TableView::computeGeometry() {
     if (h > 0) {
       views.header = d ? d->viewForHeaderInSection(*this, s) : nullptr;
       if (!views.header)
-        if (auto title = source->titleForHeaderInSection(*this, s)) {
-          auto label = std::make_shared<Label>(Rect{15, 0, width - 30, h});
-          label->text = *title;
-          label->font = Font::boldSystem(17);
-          views.header = std::make_shared<View>();
-          views.header->addSubview(label);
-        }
+        if (auto title = source->titleForHeaderInSection(*this, s))
+          views.header = sectionTitleView(*title, Font::boldSystem(17), width, h);
     }
     y += h;
     long rows = std::max(0L, source->numberOfRowsInSection(*this, s));
@@ -159,13 +167,8 @@ void TableView::computeGeometry() {
     if (fh > 0) {
       views.footer = d ? d->viewForFooterInSection(*this, s) : nullptr;
       if (!views.footer)
-        if (auto title = source->titleForFooterInSection(*this, s)) {
-          auto label = std::make_shared<Label>(Rect{15, 0, width - 30, fh});
-          label->text = *title;
-          label->font = Font::system(14);
-          views.footer = std::make_shared<View>();
-          views.footer->addSubview(label);
-        }
+        if (auto title = source->titleForFooterInSection(*this, s))
+          views.footer = sectionTitleView(*title, Font::system(14), width, fh);
     }
     y += fh;
     for (auto [view, rect] :
@@ -185,10 +188,7 @@ void TableView::computeGeometry() {
 
 void TableView::reloadData() {
   loaded_ = true;
-  for (auto& [path, cell] : visible_) {
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) reuse_[cell->reuseIdentifier()].push_back(cell);
-  }
+  for (auto& [path, cell] : visible_) recycle(cell);
   visible_.clear();
   computeGeometry();
   if (selected_ && (selected_->section >= numberOfSections() || selected_->row >= rows_[selected_->section]))
@@ -212,8 +212,7 @@ void TableView::layoutRows() {
   for (auto it = visible_.begin(); it != visible_.end();) {
     Rect r = rectForRowAtIndexPath(it->first);
     if (r.maxY() <= shown.y() || r.y() >= shown.maxY()) {
-      it->second->removeFromSuperview();
-      if (!it->second->reuseIdentifier().empty()) reuse_[it->second->reuseIdentifier()].push_back(it->second);
+      recycle(it->second);
       it = visible_.erase(it);
     } else {
       ++it;
@@ -235,6 +234,11 @@ void TableView::layoutRows() {
       visible_[{s, r}] = cell;
       if (d) d->willDisplayCell(*this, *cell, {s, r});
     }
+}
+
+void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
+  cell->removeFromSuperview();
+  if (!cell->reuseIdentifier().empty()) reuse_[cell->reuseIdentifier()].push_back(cell);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {

@@ -146,6 +146,8 @@ class TableView : public ScrollView {
 
  private:
   void layoutRows();
+  // Takes a cell out of the view, into the reuse queue of its identifier (if it has one).
+  void recycle(const std::shared_ptr<TableViewCell>& cell);
   void computeGeometry();
   double headerHeight(long section);
   double footerHeight(long section);
