@@ -25,11 +25,17 @@ class ConnectionLock {
   sqlite3_mutex* mutex_;
 };
 
+// The connection a thread holds inside locked(): its statements use it without asking
+// DataBase::openDB again, whose own lock must never be taken while the connection's is held.
+thread_local sqlite3* heldConnection = nullptr;
+
+sqlite3* connection() { return heldConnection ? heldConnection : DataBase::openDB(); }
+
 }  // namespace
 
 Result run(std::string_view text, const std::vector<Value>& values) {
   Result result;
-  sqlite3* db = DataBase::openDB();
+  sqlite3* db = connection();
   if (!db) {
     result.code = SQLITE_CANTOPEN;
     return result;
@@ -78,8 +84,12 @@ bool exists(std::string_view statement, const std::vector<Value>& values) {
 }
 
 void locked(const std::function<void()>& work) {
-  ConnectionLock lock(DataBase::openDB());
+  sqlite3* db = connection();
+  ConnectionLock lock(db);
+  sqlite3* outer = heldConnection;
+  heldConnection = db;
   work();
+  heldConnection = outer;
 }
 
 std::string placeholders(std::size_t count) {
