@@ -16,6 +16,7 @@
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
 #include "content/Subject.h"
+#include "platform/kits/ShareKit.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
@@ -110,9 +111,13 @@ void AppDelegate::initQueue() { Single::sharedSingle().createQueues(); }
 void AppDelegate::initWebViewCache() { CustomURLCache::install(); }
 
 void AppDelegate::initShareSDK() {
-  // The sharing kit comes with the share sheet; its keys are settings (shareAppKey, weiboAppKey,
-  // weiboAppSecret, wechatAppId, qqAppId, qqAppKey).
-  log::info("分享组件");
+  const auto& settings = AppSettings::shared();
+  auto& kit = platform::ShareKit::shared();
+  kit.registerApp(settings.shareAppKey());
+  kit.connectSinaWeibo(settings.weiboAppKey(), settings.weiboAppSecret(), settings.webSiteHost());
+  kit.connectWeChat(settings.wechatAppId());
+  kit.connectQZone(settings.qqAppId(), settings.qqAppKey());
+  kit.connectQQ(settings.qqAppId());
 }
 
 void AppDelegate::initSingleUser() {
@@ -252,12 +257,11 @@ void AppDelegate::onMethod(const std::string& method, const ordered_json& respon
 }
 
 bool AppDelegate::handleOpenURL(const std::string& url) {
-  log::info("打开地址: {}", url);
-  return false;
+  return platform::ShareKit::shared().handleOpenURL(url);
 }
 
-bool AppDelegate::openURL(const std::string& url, const std::string&, const ordered_json&) {
-  return handleOpenURL(url);
+bool AppDelegate::openURL(const std::string& url, const std::string& sourceApplication, const ordered_json&) {
+  return platform::ShareKit::shared().handleOpenURL(url, sourceApplication);
 }
 
 }  // namespace zorbe

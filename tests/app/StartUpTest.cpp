@@ -12,7 +12,9 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
+#include "app/AppSettings.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/ShareKit.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/store/Sandbox.h"
 #include "platform/store/SecureStore.h"
@@ -190,6 +192,27 @@ TEST_F(StartUpTest, ALaunchNotificationReachesThePushClientOnceTheWindowIsVisibl
   EXPECT_EQ(push.handledNotifications()[0], notification);
   EXPECT_TRUE(AppDelegate::mainWindow()->isKeyWindow());
   EXPECT_TRUE(delegate->registeredForRemoteNotifications);
+}
+
+TEST_F(StartUpTest, TheSharingKitIsRegisteredWithItsFourPlatformsAndAnswersTheirAddresses) {
+  auto& kit = platform::ShareKit::shared();
+  auto& settings = AppSettings::shared();
+  settings.setValue("weiboAppKey", "1234567890");
+  settings.setValue("wechatAppId", "wx0123456789abcdef");
+  settings.setValue("qqAppId", "1104567890");
+  launch();
+  EXPECT_EQ(kit.registeredAppKey(), settings.shareAppKey());
+  std::vector<std::string> platforms;
+  for (const auto& connection : kit.connections()) platforms.push_back(connection.platform);
+  EXPECT_EQ(platforms, (std::vector<std::string>{"SinaWeibo", "WeChat", "QZone", "QQ"}));
+  EXPECT_EQ(kit.connections()[0].parameters["redirectUri"], settings.webSiteHost());
+
+  EXPECT_TRUE(delegate->handleOpenURL("wb1234567890://response?id=1"));
+  EXPECT_TRUE(delegate->openURL("wx0123456789abcdef://oauth?code=2", "com.tencent.xin", ordered_json::object()));
+  EXPECT_TRUE(delegate->handleOpenURL("tencent1104567890://qzapp/mqzone/0"));
+  EXPECT_FALSE(delegate->handleOpenURL("https://example.com/page"));
+  EXPECT_EQ(kit.openedURLs().size(), 4u);
+  settings.loadBundle();
 }
 
 }  // namespace

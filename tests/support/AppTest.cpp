@@ -9,6 +9,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/ShareKit.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
@@ -28,6 +29,7 @@ void dropProcessState() {
   platform::SecureStore::resetShared();
   platform::PushClient::shared().resetForTesting();
   PushChannel::shared().resetForTesting();
+  platform::ShareKit::shared().resetForTesting();
   platform::UsageStatistics::first().reset();
   platform::UsageStatistics::second().reset();
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace zorbe::platform {
+
+// The social sharing kit. There is no messaging platform here: the kit records its registration
+// and the platforms it was connected to, in order, and answers the open-URL hand-over for the
+// addresses that belong to a connected platform (their callback schemes).
+class ShareKit {
+ public:
+  static ShareKit& shared();
+
+  struct Connection {
+    std::string platform;  // "SinaWeibo", "WeChat", "QZone", "QQ"
+    nlohmann::ordered_json parameters;
+  };
+
+  void registerApp(const std::string& appKey);
+  void connectSinaWeibo(const std::string& appKey, const std::string& appSecret,
+                        const std::string& redirectUri);
+  void connectWeChat(const std::string& appId);
+  void connectQZone(const std::string& appKey, const std::string& appSecret);
+  void connectQQ(const std::string& appId);
+
+  // True when the address's scheme is the callback scheme of a connected platform ("wb" + the
+  // microblog key, the WeChat id, "tencent" + the QQ id). Every hand-over is recorded.
+  bool handleOpenURL(const std::string& url, const std::string& sourceApplication = {});
+
+  // --- what was asked, for tests ---
+  std::string registeredAppKey() const;
+  std::vector<Connection> connections() const;
+  std::vector<std::string> openedURLs() const;
+  void resetForTesting();
+
+ private:
+  mutable std::mutex mutex_;
+  std::string appKey_;
+  std::vector<Connection> connections_;
+  std::vector<std::string> callbackSchemes_;
+  std::vector<std::string> openedURLs_;
+};
+
+}  // namespace zorbe::platform
