@@ -72,16 +72,22 @@ TEST_F(SignInRoadTest, OutcomesDecideOverlayRootNotificationAndBusyFlag) {
     bool busyAfter;  // the busy flag is set while the road runs
   };
   auto& single = Single::sharedSingle();
+  // The road clears the busy flag on its background thread when it fails; the test sets the flag
+  // right after starting the road, so failing replies come late enough that the set comes first.
+  const auto late = [](StandinScript script) {
+    script.delay = std::chrono::milliseconds(200);
+    return script;
+  };
   const Case cases[] = {
       {"accepted", [] {}, "", false, 0, 1, true},
       {"refused",
-       [this] {
-         standin.script("/oauth2/access_token", StandinScript::json({{"msg", "用户名或密码错误"}}));
+       [this, late] {
+         standin.script("/oauth2/access_token", late(StandinScript::json({{"msg", "用户名或密码错误"}})));
        },
        "用户名或密码错误", true, 1, 0, false},
       {"refused without msg",
-       [this] { standin.script("/oauth2/access_token", StandinScript::text("<html>")); }, "", true, 1, 0,
-       false},
+       [this, late] { standin.script("/oauth2/access_token", late(StandinScript::text("<html>"))); }, "",
+       true, 1, 0, false},
       {"error 10002",
        [this] {
          standin.script("/user/getinfo", StandinScript::json({{"error", "10002"}}));
@@ -92,8 +98,9 @@ TEST_F(SignInRoadTest, OutcomesDecideOverlayRootNotificationAndBusyFlag) {
          standin.script("/user/getinfo", StandinScript::json({{"userId", nullptr}}));
        },
        "", true, 0, 0, true},
-      {"user info not an object", [this] { standin.script("/user/getinfo", StandinScript::text("busy")); },
-       "", false, 1, 0, false},
+      {"user info not an object",
+       [this, late] { standin.script("/user/getinfo", late(StandinScript::text("busy"))); }, "", false, 1, 0,
+       false},
       {"no connection", [this] { standin.script("/oauth2/access_token", StandinScript::dropped()); },
        "无网络连接", false, 1, 0, false},
       {"timed out",
