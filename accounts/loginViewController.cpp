@@ -215,13 +215,13 @@ std::shared_ptr<View> loginViewController::buildLoginImageView() {
   loginImageView->setUserInteractionEnabled(true);
   const double h = screen.height();
   std::weak_ptr<loginViewController> weak = std::static_pointer_cast<loginViewController>(shared_from_this());
-  struct Spec {
+  struct OverlayButton {
     Rect frame;
     const char* background;
     const char* highlighted;
     void (loginViewController::*action)();
   };
-  const Spec specs[] = {
+  const OverlayButton buttons[] = {
       {{20, h / 2 - 44, 130, 41}, "qidong_but1_hover", nullptr, &loginViewController::hideLoginImageView},
       {{170, h / 2 - 44, 130, 41}, "qidong_but2_hover", nullptr, &loginViewController::immediateToUse},
       {{200, h / 2 + 20, 80, 20},
@@ -229,12 +229,12 @@ std::shared_ptr<View> loginViewController::buildLoginImageView() {
        "qidong_but3_hover",
        &loginViewController::immediateRegister},
   };
-  for (const auto& spec : specs) {
-    auto button = std::make_shared<Button>(spec.frame);
-    button->setBackgroundImage(Picture::named(spec.background));
-    if (spec.highlighted)
-      button->setBackgroundImage(Picture::named(spec.highlighted), ControlStateHighlighted);
-    auto action = spec.action;
+  for (const auto& entry : buttons) {
+    auto button = std::make_shared<Button>(entry.frame);
+    button->setBackgroundImage(Picture::named(entry.background));
+    if (entry.highlighted)
+      button->setBackgroundImage(Picture::named(entry.highlighted), ControlStateHighlighted);
+    auto action = entry.action;
     button->addTarget(
         [weak, action](Control&) {
           if (auto me = weak.lock()) ((*me).*action)();
