@@ -17,6 +17,8 @@
 namespace zorbe {
 
 class MessageNotice;
+struct ServiceOutcome;
+class SystemConfig;
 class NavHeaderView;
 class User;
 
@@ -119,6 +121,8 @@ class loginViewController : public platform::ViewController,
   void endSignIn() { signingIn_.store(false); }
   void requestToken(const std::string& name, const std::string& password);
   void requestTemporaryToken();
+  // The common end of both token requests: failure roads, or the token kept and the user fetched.
+  void tokenReplied(const ServiceOutcome& outcome, const std::function<void(SystemConfig&)>& keepCredentials);
   void fetchUserInfo();
   void refused(const nlohmann::ordered_json& reply);
   void transportFailure(int code);

@@ -129,21 +129,10 @@ void loginViewController::requestToken(const std::string& name, const std::strin
                      .field("username", ordered_json(name))
                      .field("password", ordered_json(password))
                      .runSynchronous();
-  if (outcome.isTransportFailure()) {
-    transportFailure(*outcome.transportError);
-    return;
-  }
-  if (!isAcceptedToken(outcome.json)) {
-    refused(outcome.json);
-    return;
-  }
-  if (auto c = config()) {
-    c->setUserName(name);
-    c->setPassword(password);
-    c->setAccessToken(outcome.json["accessToken"].get<std::string>());
-    c->saveAutoLogin();
-  }
-  fetchUserInfo();
+  tokenReplied(outcome, [&](SystemConfig& c) {
+    c.setUserName(name);
+    c.setPassword(password);
+  });
 }
 
 void loginViewController::ghostLogin() {
@@ -168,6 +157,11 @@ void loginViewController::requestTemporaryToken() {
                      .query("city", orNull(&User::city))
                      .query("checkcode", code)
                      .runSynchronous();
+  tokenReplied(outcome, [](SystemConfig&) {});
+}
+
+void loginViewController::tokenReplied(const ServiceOutcome& outcome,
+                                       const std::function<void(SystemConfig&)>& keepCredentials) {
   if (outcome.isTransportFailure()) {
     transportFailure(*outcome.transportError);
     return;
@@ -177,6 +171,7 @@ void loginViewController::requestTemporaryToken() {
     return;
   }
   if (auto c = config()) {
+    keepCredentials(*c);
     c->setAccessToken(outcome.json["accessToken"].get<std::string>());
     c->saveAutoLogin();
   }
