@@ -1,10 +1,10 @@
 #include "accounts/GradeViewController.h"
 
-#include "accounts/User.h"
 #include "app/ApplicationFont.h"
 #include "app/NavHeaderView.h"
 #include "app/PageViewLog.h"
 #include "app/Single.h"
+#include "content/User.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"

@@ -2,16 +2,16 @@
 
 #include "accounts/AccountFiles.h"
 #include "accounts/RegionPickerPanel.h"
-#include "accounts/User.h"
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/ApplicationFont.h"
 #include "app/CustomTabBar.h"
+#include "app/MainWindow.h"
 #include "app/NavHeaderView.h"
 #include "app/PageViewLog.h"
 #include "app/ServiceEndpoints.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/User.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
@@ -271,10 +271,8 @@ void TempUserViewController::requestFinished(const std::shared_ptr<HttpRequest>&
   }
   auto& single = Single::sharedSingle();
   if (auto config = single.systemConfig()) config->setAccessToken(reply["accessToken"].get<std::string>());
-  if (auto window = AppDelegate::mainWindow(); window && single.mainTabBar) {
-    window->setRootViewController(single.mainTabBar);
-  }
-  if (single.loginVC) single.loginVC->getUserInfo();
+  MainWindow::setRootViewController(single.mainTabBar);
+  if (auto login = loginViewController::shared()) login->getUserInfo();
 }
 
 void TempUserViewController::requestFailed(const std::shared_ptr<HttpRequest>& request) {

@@ -5,15 +5,15 @@
 #include <mutex>
 
 #include "accounts/TempUserViewController.h"
-#include "accounts/User.h"
-#include "app/AppDelegate.h"
 #include "app/ApplicationFont.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/NavHeaderView.h"
 #include "app/PageViewLog.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/User.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
@@ -29,21 +29,6 @@ namespace {
 
 constexpr const char* kPageName = "登录页面";
 
-std::mutex& factoriesMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::map<std::string, loginViewController::ScreenFactory>& factories() {
-  static std::map<std::string, loginViewController::ScreenFactory> map;
-  return map;
-}
-
-loginViewController::AnswerRelay& answerRelay() {
-  static loginViewController::AnswerRelay relay;
-  return relay;
-}
-
 void showPlainAlert(const std::string& message) {
   auto alert = std::make_shared<AlertView>("温馨提示", message, "确定");
   alert->show();
@@ -57,26 +42,17 @@ std::shared_ptr<View> line(double y) {
 
 }  // namespace
 
-void loginViewController::setScreenFactory(const std::string& name, ScreenFactory factory) {
-  std::lock_guard lock(factoriesMutex());
-  factories()[name] = std::move(factory);
+std::shared_ptr<loginViewController> loginViewController::shared() {
+  return std::dynamic_pointer_cast<loginViewController>(Single::sharedSingle().loginVC);
 }
 
-std::shared_ptr<ViewController> loginViewController::makeScreen(const std::string& name) {
-  ScreenFactory factory;
-  {
-    std::lock_guard lock(factoriesMutex());
-    if (auto it = factories().find(name); it != factories().end()) factory = it->second;
-  }
-  if (!factory) {
+std::shared_ptr<ViewController> loginViewController::makeScreen(const std::string& name) const {
+  auto it = screenFactories.find(name);
+  if (it == screenFactories.end() || !it->second) {
     log::warn("{} 尚不可用", name);
     return nullptr;
   }
-  return factory();
-}
-
-void loginViewController::setSubmitQuestionAnswerRelay(AnswerRelay relay) {
-  answerRelay() = std::move(relay);
+  return it->second();
 }
 
 loginViewController::loginViewController() {
@@ -87,8 +63,8 @@ loginViewController::loginViewController() {
 loginViewController::~loginViewController() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 void loginViewController::submitQuestionAnswer(const Notification& notification) {
-  if (auto relay = answerRelay()) {
-    relay(notification);
+  if (submitQuestionAnswerRelay) {
+    submitQuestionAnswerRelay(notification);
     return;
   }
   Single::sharedSingle().incrementOverCount();
@@ -319,11 +295,9 @@ void loginViewController::immediateToUse() {
   std::shared_ptr<User> user = User::GetTmpUserInfo();
   single.setUserInfo(user);
   if (user) {
-    if (auto window = AppDelegate::mainWindow(); window && single.mainTabBar) {
-      window->setRootViewController(single.mainTabBar);
-    }
+    MainWindow::setRootViewController(single.mainTabBar);
     if (auto config = single.systemConfig()) config->setFristLogin("NO");
-    if (single.loginVC) single.loginVC->fiveMinutesbackgroundLogin();
+    if (auto login = loginViewController::shared()) login->fiveMinutesbackgroundLogin();
     return;
   }
   if (auto nav = navigationController()) {

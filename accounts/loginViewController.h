@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -66,19 +67,21 @@ class loginViewController : public platform::ViewController,
   void setBaiduPushDic(nlohmann::ordered_json binding);
   void bindBaiduPush();
 
-  // The answer notification's handler (paper answering installs the relay; until then answers are
-  // only counted).
+  // The login object of the run (Single.loginVC), or null before the start-up created it.
+  static std::shared_ptr<loginViewController> shared();
+
+  // The answer notification's handler (the start-up installs paper answering's relay; without one
+  // answers are only counted).
   using AnswerRelay = std::function<void(const platform::Notification&)>;
-  static void setSubmitQuestionAnswerRelay(AnswerRelay relay);
+  AnswerRelay submitQuestionAnswerRelay;
   void submitQuestionAnswer(const platform::Notification& notification);
 
-  // The screens of the registration and password roads that the login object opens
+  // The makers of the registration and password screens that the login object opens
   // ("UpdateDataViewController", "userMoblieAuthController", "findPWDAuthMobileController",
-  // "NewRegisterViewController"); those screens install their makers. A screen without a maker is
-  // not opened.
+  // "NewRegisterViewController"), installed by the start-up. A screen without a maker is not opened.
   using ScreenFactory = std::function<std::shared_ptr<platform::ViewController>()>;
-  static void setScreenFactory(const std::string& name, ScreenFactory factory);
-  static std::shared_ptr<platform::ViewController> makeScreen(const std::string& name);
+  std::map<std::string, ScreenFactory> screenFactories;
+  std::shared_ptr<platform::ViewController> makeScreen(const std::string& name) const;
 
   // --- the login screen ---
   void viewDidLoad() override;

@@ -1,17 +1,17 @@
 // The sign-in road of the login object: token requests, the user-information fetch, entering the
 // application and the failure roads.
 #include "accounts/AccountFiles.h"
-#include "accounts/User.h"
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/PushChannel.h"
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/Util.h"
+#include "content/User.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
 #include "platform/text/Regex.h"
@@ -40,9 +40,7 @@ bool hasSavedToken() {
 }
 
 void setWindowRoot(std::shared_ptr<platform::ViewController> root) {
-  if (auto window = AppDelegate::mainWindow(); window && root) {
-    window->setRootViewController(std::move(root));
-  }
+  MainWindow::setRootViewController(std::move(root));
 }
 
 bool isNoAccount(const std::string& userID) {

@@ -10,11 +10,6 @@ using platform::Rect;
 
 namespace {
 
-CustomTabBar::UnreadCountSource& source() {
-  static CustomTabBar::UnreadCountSource unread;
-  return unread;
-}
-
 Picture tabPicture(std::size_t index, bool selected) {
   return Picture::named((selected ? "图标1" : "图标") + std::to_string(index + 1) + ".png");
 }
@@ -23,12 +18,7 @@ Picture tabPicture(std::size_t index, bool selected) {
 
 CustomTabBar::CustomTabBar() { height = 49; }
 
-void CustomTabBar::setUnreadCountSource(UnreadCountSource unread) { source() = std::move(unread); }
-
-std::string CustomTabBar::unreadCount() {
-  if (!source()) return "0";
-  return source()();
-}
+std::string CustomTabBar::unreadCount() const { return unreadCountSource ? unreadCountSource() : "0"; }
 
 void CustomTabBar::viewWillAppear(bool animated) {
   TabBarController::viewWillAppear(animated);

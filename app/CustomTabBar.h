@@ -36,13 +36,13 @@ class CustomTabBar : public platform::TabBarController {
   unsigned supportedInterfaceOrientations() const override { return platform::OrientationMaskPortrait; }
 
   // The unread-message count of the current user as text holding a whole number (the message
-  // store's UnReadMsgModelCountFormUserID: with Single.userInfo's userID). Without a source the
-  // count is "0".
+  // store's UnReadMsgModelCountFormUserID: with Single.userInfo's userID). The start-up sets it when
+  // it creates the bar; without a source the count is "0".
   using UnreadCountSource = std::function<std::string()>;
-  static void setUnreadCountSource(UnreadCountSource source);
+  UnreadCountSource unreadCountSource;
 
  private:
-  static std::string unreadCount();
+  std::string unreadCount() const;
 };
 
 }  // namespace zorbe

@@ -1,25 +1,12 @@
 #include "app/DataBase.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
-#include "accounts/User.h"
-#include "app/Single.h"
 #include "app/SqlStatement.h"
-#include "app/SystemConfig.h"
-#include "content/OutLineInfo.h"
-#include "content/Paper.h"
-#include "content/PointModel.h"
-#include "content/Subject.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
-#include "platform/store/UserDefaults.h"
-#include "platform/text/Text.h"
-#include "social/MessageNotice.h"
-#include "social/MsgModel.h"
 
 namespace zorbe {
 
@@ -85,103 +72,6 @@ void closeConnection(std::atomic<sqlite3*>& handle) {
   if (db != nullptr) sqlite3_close_v2(db);
 }
 
-std::shared_ptr<SystemConfig> settings() {
-  auto config = Single::sharedSingle().systemConfig();
-  if (!config) {
-    config = std::make_shared<SystemConfig>();
-    config->getSQLVersions();
-    Single::sharedSingle().setSystemConfig(config);
-  }
-  return config;
-}
-
-void storeVersion15() {
-  auto config = settings();
-  config->setSqlVersions(DataBase::kSchemaVersion);
-  config->saveSQLVersions(DataBase::kSchemaVersion);
-}
-
-void storeVoiceOrShake() {
-  auto config = settings();
-  config->setVoiceOrShake("3");
-  config->saveVoiceOrShake();
-}
-
-// The settings wipe of stored versions 1, 2 and below 0.
-void wipeSettingsAndWorkingCopy() {
-  platform::UserDefaults::standard().removePersistentDomain();
-  platform::UserDefaults::standard().synchronize();
-  DataBase::closeDB();
-  std::error_code error;
-  fs::remove(DataBase::workingCopyPath(), error);
-  copyShippedCopy();
-}
-
-void resetPaperVersions() {
-  SqlStatement statement(DataBase::openDB(), "update Paper set version ='0'");
-  if (!statement.ok()) {
-    log::warn("Question count failed with result:{}", statement.prepareCode());
-    return;
-  }
-  statement.step();
-}
-
-// The upgrade steps of each stored version, in order. A delete (DS, DO, DP) runs inside the
-// transaction of its table's reload (FS, FO, FP), so a failed reload leaves the old rows in place.
-const std::map<int, std::string>& stepTable() {
-  static const std::map<int, std::string> table = {
-      {3, "DS DO DP FS FO FP ME MR PD US V MN"},
-      {4, "DS DO DP FS FO FP PD US MN PN UT ME MR IX V"},
-      {5, "DS DO DP FS FO FP PD US MN PN UT ME MR IX V"},
-      {6, "US DO DP FO FP MN PN UT ME MR IX V"},
-      {7, "DO DP FO FP MN PN UT ME MR IX V"},
-      {8, "DO DP FO FP MN PN UT ME MR IX V"},
-      {9, "DO DP FO FP UT ME MR IX V"},
-      {10, "DO DP FO FP ME MR IX V"},
-      {11, "DO FO ME MR IX V"},
-      {12, "DO FO ME MR IX V"},
-      {13, "ME MR IX V"},
-      {14, "MR IX V"},
-  };
-  return table;
-}
-
-void runSteps(const std::string& steps, int version) {
-  std::istringstream words(steps);
-  bool deleteSubjects = false, deleteOutlines = false, deletePoints = false, inDeletes = false;
-  for (std::string step; words >> step;) {
-    const bool isDelete = step == "DS" || step == "DO" || step == "DP";
-    if (isDelete && step == "DS" && (version == 3 || version == 4)) log::info("开始");
-    if (!isDelete && inDeletes) log::info("删除原数据完成");
-    inDeletes = isDelete;
-    if (step == "DS") deleteSubjects = true;
-    if (step == "DO") deleteOutlines = true;
-    if (step == "DP") deletePoints = true;
-    if (step == "FS") {
-      Subject::UpdatSubjectAtIpaToSQL(deleteSubjects);
-      log::info("添加科目完成");
-    }
-    if (step == "FO") {
-      OutLineInfo::UpdateOutLineAtIpaToSQL(deleteOutlines);
-      log::info("添加大纲完成");
-      if (version == 11 || version == 12) log::info("添加知识点完成");
-    }
-    if (step == "FP") {
-      PointModel::UpdatePointAtIpaToSQL(deletePoints);
-      log::info("添加知识点完成");
-    }
-    if (step == "PD") Paper::AlterIsDeletePaper();
-    if (step == "PN") Paper::AltePaperName();
-    if (step == "US") User::AlterStatusUser();
-    if (step == "UT") User::AlterTempid();
-    if (step == "MN") MessageNotice::CreatMessageNoticeTableToSQL();
-    if (step == "ME") MsgModel::AlteExpandInfo();
-    if (step == "MR") MsgModel::AlteIsReply();
-    if (step == "IX") DataBase::createIndexes(DataBase::openDB());
-    if (step == "V") storeVersion15();
-  }
-}
-
 }  // namespace
 
 fs::path DataBase::workingCopyPath() { return platform::Sandbox::documents() / kFileName; }
@@ -222,28 +112,11 @@ void DataBase::resetForTesting() {
   closeConnection(connections().shipped);
 }
 
-void DataBase::updateSQL() {
-  const int version = platform::text::intValue(settings()->sqlVersions());
-  if (version > 14) return;
-  if (version == 0) {
-    storeVoiceOrShake();
-    storeVersion15();
-    return;
-  }
-  if (version < 3) {
-    wipeSettingsAndWorkingCopy();
-    storeVoiceOrShake();
-    storeVersion15();
-    return;
-  }
-  if (version == 3) {
-    resetPaperVersions();
-    if (fs::exists(workingCopyPath())) runSteps(stepTable().at(3), version);
-    runSteps("PN UT IX V", version);
-    return;
-  }
-  if (version == 4 && !fs::exists(workingCopyPath())) return;
-  runSteps(stepTable().at(version), version);
+void DataBase::replaceWorkingCopy() {
+  closeDB();
+  std::error_code error;
+  fs::remove(workingCopyPath(), error);
+  copyShippedCopy();
 }
 
 bool DataBase::reloadFromShipped(const std::string& table, const std::vector<std::string>& columns,

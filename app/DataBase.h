@@ -24,8 +24,9 @@ class DataBase {
   // Closes the shared connection; the next openDB opens the file again.
   static void closeDB();
 
-  // Brings the working copy from the stored schema version ("SQLVersions") up to version 15.
-  static void updateSQL();
+  // Closes the shared connection and replaces the working copy with the shipped copy (failures
+  // are logged and ignored); the next openDB opens the new copy.
+  static void replaceWorkingCopy();
 
   static std::filesystem::path workingCopyPath();
   static std::filesystem::path shippedCopyPath();

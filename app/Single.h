@@ -20,12 +20,7 @@ namespace zorbe {
 class SystemConfig;
 class User;
 class UserGuideViewController;
-class MissionCenterViewController;
-class NewReportViewController;
-class ShakeViewController;
-class NewPersonalViewController;
 class DirectionNavigationController;
-class loginViewController;
 class CustomTabBar;
 class CustomURLCache;
 
@@ -75,12 +70,14 @@ class Single {
 
   // --- main thread only ---
   std::shared_ptr<UserGuideViewController> userGuideVC;
-  std::shared_ptr<MissionCenterViewController> missionCenterVC;
-  std::shared_ptr<NewReportViewController> reportVC;
-  std::shared_ptr<ShakeViewController> shakeVC;
-  std::shared_ptr<NewPersonalViewController> personalVC;
+  // The tab roots and the login object belong to upper folders; the start-up creates them and
+  // keeps them here through their base type (loginViewController::shared() reads the login object).
+  std::shared_ptr<platform::ViewController> missionCenterVC;
+  std::shared_ptr<platform::ViewController> reportVC;
+  std::shared_ptr<platform::ViewController> shakeVC;
+  std::shared_ptr<platform::ViewController> personalVC;
   std::shared_ptr<DirectionNavigationController> loginNav;
-  std::shared_ptr<loginViewController> loginVC;
+  std::shared_ptr<platform::ViewController> loginVC;
   std::shared_ptr<CustomTabBar> mainTabBar;
   std::shared_ptr<CustomURLCache> webviewCache;
   std::atomic<int> onePaperDoQuestionCount{0};

@@ -41,15 +41,6 @@ std::mutex& counterMutex() {
   return mutex;
 }
 
-struct SubjectNames {
-  std::mutex mutex;
-  SystemConfig::SubjectNamesSource source;
-};
-SubjectNames& subjectNames() {
-  static SubjectNames instance;
-  return instance;
-}
-
 // A secret item of the secure store. Earlier versions kept it as a plain setting: such a value moves
 // into the secure store and the plain key goes. If the secure store cannot take it, the plain key
 // stays for the next start rather than losing the value.
@@ -134,13 +125,7 @@ void SystemConfig::setAccessToken(const std::string& v) {
 
 // --- start-up ---
 
-void SystemConfig::setSubjectNamesSource(SubjectNamesSource source) {
-  auto& names = subjectNames();
-  std::lock_guard lock(names.mutex);
-  names.source = std::move(source);
-}
-
-std::shared_ptr<SystemConfig> SystemConfig::loadAtStartUp() {
+std::shared_ptr<SystemConfig> SystemConfig::loadAtStartUp(const SubjectNamesSource& subjectNames) {
   auto config = std::make_shared<SystemConfig>();
   Single::sharedSingle().setSystemConfig(config);
 
@@ -163,14 +148,8 @@ std::shared_ptr<SystemConfig> SystemConfig::loadAtStartUp() {
   // Seed the subjects of the weekly practice unless a real choice is stored (a text of ten or more
   // characters; "{}" is not one).
   if (platform::text::length(config->chosenSubjects()) <= 9) {
-    SubjectNamesSource source;
-    {
-      auto& names = subjectNames();
-      std::lock_guard lock(names.mutex);
-      source = names.source;
-    }
     auto chosen = nlohmann::ordered_json::object();
-    for (const auto& name : source ? source() : std::vector<std::string>{}) {
+    for (const auto& name : subjectNames ? subjectNames() : std::vector<std::string>{}) {
       chosen[name] = (name == "语文" || name == "数学" || name == "英语") ? "1" : "0";
     }
     config->setChosenSubjects(chosen.dump());

@@ -17,13 +17,13 @@ class SystemConfig {
  public:
   SystemConfig() = default;
 
-  // The start-up load (the application delegate's initSystemConfig): creates the object, stores it
-  // in Single, loads it, seeds "ExamSetting" and "chosenSubjects" when missing.
-  static std::shared_ptr<SystemConfig> loadAtStartUp();
   // The source of the subject names used to seed "chosenSubjects" (the subject table's distinct
-  // names without their school prefix). Set by the database layer; tests feed their own.
+  // names without their school prefix); the start-up passes the subject table's, tests their own.
   using SubjectNamesSource = std::function<std::vector<std::string>()>;
-  static void setSubjectNamesSource(SubjectNamesSource source);
+  // The start-up load (the application delegate's initSystemConfig): creates the object, stores it
+  // in Single, loads it, seeds "ExamSetting" and "chosenSubjects" when missing. `subjectNames` is
+  // asked only when the subjects are seeded.
+  static std::shared_ptr<SystemConfig> loadAtStartUp(const SubjectNamesSource& subjectNames = {});
 
   // Properties.
   std::string userName() const;

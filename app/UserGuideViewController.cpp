@@ -1,8 +1,8 @@
 #include "app/UserGuideViewController.h"
 
-#include "app/AppDelegate.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/PageViewLog.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
@@ -66,7 +66,7 @@ void UserGuideViewController::pushLoginVC() {
         const int count = config ? config->launchAppCount() : 0;
         std::shared_ptr<ViewController> root = single.mainTabBar;
         if (count == 0 && config && config->fristLogin() == "YES") root = single.loginNav;
-        if (auto window = AppDelegate::mainWindow(); window && root) window->setRootViewController(root);
+        MainWindow::setRootViewController(root);
         if (config) config->saveLaunchAppCount();
       });
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
@@ -19,6 +18,7 @@
 #include "content/QuestionItem.h"
 #include "content/QuestionResources.h"
 #include "content/QuestionUserAttributes.h"
+#include "content/User.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 

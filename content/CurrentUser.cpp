@@ -1,7 +1,7 @@
 #include "content/CurrentUser.h"
 
-#include "accounts/User.h"
 #include "app/Single.h"
+#include "content/User.h"
 
 namespace zorbe {
 

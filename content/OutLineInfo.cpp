@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "content/Paper.h"
+#include "content/User.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"

@@ -4,12 +4,12 @@
 #include <array>
 #include <map>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
 #include "content/QuestionUserAttributes.h"
+#include "content/User.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 
@@ -221,7 +221,5 @@ void Subject::FillExamSubjectExt(Subject& subject, const nlohmann::ordered_json&
     if (text::contains(subject.SubjectName, word)) subject.LogoName = logo;
   }
 }
-
-void Subject::InstallAsSubjectNamesSource() { SystemConfig::setSubjectNamesSource(&GetAllSubjectNames); }
 
 }  // namespace zorbe

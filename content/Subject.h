@@ -51,7 +51,6 @@ class Subject {
 
   // Makes GetAllSubjectNames the source of the subject names that the settings seed their chosen
   // subjects from (call before the settings load at start-up).
-  static void InstallAsSubjectNamesSource();
 };
 
 }  // namespace zorbe

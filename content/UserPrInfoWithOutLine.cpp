@@ -1,9 +1,9 @@
 #include "content/UserPrInfoWithOutLine.h"
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
+#include "content/User.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellSession.h"
+#include "startup/ShellSession.h"
 
 int main(int argc, char** argv) {
   auto parsed = zorbe::ShellOptions::parse(std::vector<std::string>(argv + 1, argv + argc));

@@ -2,13 +2,13 @@
 
 #include <cctype>
 
-#include "accounts/User.h"
 #include "app/AppSettings.h"
 #include "app/DataBase.h"
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
+#include "content/User.h"
 #include "platform/log/Log.h"
 #include "platform/net/Url.h"
 #include "platform/text/Regex.h"

@@ -19,11 +19,6 @@
 namespace zorbe::platform {
 namespace {
 
-ScreenDriver::PageDelivery& pageDelivery() {
-  static ScreenDriver::PageDelivery delivery;
-  return delivery;
-}
-
 std::string trimmed(std::string s) {
   auto notSpace = [](unsigned char c) { return !std::isspace(c); };
   s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
@@ -88,8 +83,6 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
 }  // namespace
 
 ScreenDriver::ScreenDriver(std::ostream& out) : out_(out) {}
-
-void ScreenDriver::setPageDelivery(PageDelivery delivery) { pageDelivery() = std::move(delivery); }
 
 void ScreenDriver::settle() {
   RunLoop::main().runPending();
@@ -372,7 +365,7 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string name = rest.substr(0, gap);
     std::string json = gap == std::string::npos ? "" : trimmed(rest.substr(gap + 1));
     if (name.empty()) return fail("page: page NAME JSON");
-    if (!pageDelivery() || !pageDelivery()(name, json)) return fail("no question page");
+    if (!pageDelivery || !pageDelivery(name, json)) return fail("no question page");
     settle();
     return {};
   }

@@ -44,10 +44,10 @@ class ScreenDriver {
   // Runs every line; stops at the first failure or quit. Returns the exit status (0, or 1).
   int runScript(std::istream& in);
 
-  // The question page's message delivery (set by the answering screen when it exists): gets the
-  // message name and JSON text, answers false when no page is visible.
+  // The question page's message delivery, set by whoever creates the driver (the shell wires the
+  // answering screen's): gets the message name and JSON text, answers false when no page is visible.
   using PageDelivery = std::function<bool(const std::string& name, const std::string& json)>;
-  static void setPageDelivery(PageDelivery delivery);
+  PageDelivery pageDelivery;
 
   // Pictures that mark a screen's own back button; `back` taps the visible one, else pops.
   std::vector<std::string> backButtonPictures{"back_n", "back_n.png"};

@@ -21,7 +21,6 @@ class CustomTabBarTest : public test::UiTest {
     bar = std::make_shared<CustomTabBar>();
     bar->setViewControllers({stacks.begin(), stacks.end()});
   }
-  ~CustomTabBarTest() override { CustomTabBar::setUnreadCountSource({}); }
   void show() {
     window = std::make_shared<platform::Window>();
     window->setRootViewController(bar);
@@ -89,7 +88,7 @@ TEST_F(CustomTabBarTest, HideAndShowFadeTheBarInPlace) {
 
 TEST_F(CustomTabBarTest, UnreadDotFollowsTheCount) {
   std::string count = "0";
-  CustomTabBar::setUnreadCountSource([&] { return count; });
+  bar->unreadCountSource = [&] { return count; };
   show();
   EXPECT_TRUE(bar->messageCountLabel->isHidden());
   bar->showBar();

@@ -25,12 +25,9 @@ const std::string kSeeded = R"({"语文":"1","数学":"1","英语":"1","物理":
 
 class SystemConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SystemConfig::setSubjectNamesSource([] { return kSubjectNames; });
-  }
-  void TearDown() override {
-    SystemConfig::setSubjectNamesSource(nullptr);
-    Single::sharedSingle().resetForTesting();
+  void TearDown() override { Single::sharedSingle().resetForTesting(); }
+  static std::shared_ptr<SystemConfig> load() {
+    return SystemConfig::loadAtStartUp([] { return kSubjectNames; });
   }
 
   static UserDefaults& defaults() { return UserDefaults::standard(); }
@@ -63,7 +60,7 @@ class SystemConfigTest : public ::testing::Test {
 
 TEST_F(SystemConfigTest, FirstRunSeedsDefaults) {
   platform::log::CapturedLines log;
-  const auto config = SystemConfig::loadAtStartUp();
+  const auto config = load();
 
   EXPECT_EQ(Single::sharedSingle().systemConfig(), config);
   EXPECT_EQ(config->fristLogin(), "YES");
@@ -90,10 +87,9 @@ TEST_F(SystemConfigTest, FirstRunSeedsDefaults) {
 }
 
 TEST_F(SystemConfigTest, SecondRunKeepsWhatTheFirstStored) {
-  SystemConfig::loadAtStartUp();
+  load();
   restart();
-  SystemConfig::setSubjectNamesSource([] { return std::vector<std::string>{"历史"}; });
-  const auto config = SystemConfig::loadAtStartUp();
+  const auto config = SystemConfig::loadAtStartUp([] { return std::vector<std::string>{"历史"}; });
   EXPECT_EQ(config->examSeetingDict(), SystemConfig::defaultExamSetting());
   EXPECT_EQ(config->chosenSubjects(), kSeeded);
 }
@@ -104,7 +100,7 @@ TEST_F(SystemConfigTest, ShortChosenSubjectsAreReseeded) {
       {"{}", true}, {"", true}, {R"({"语":"1"})", true}, {R"({"语文":"1"})", false}};
   for (const auto& [stored, reseeded] : cases) {
     seed("chosenSubjects", stored);
-    const auto config = SystemConfig::loadAtStartUp();
+    const auto config = load();
     const std::string expected = reseeded ? kSeeded : stored;
     EXPECT_EQ(config->chosenSubjects(), expected) << stored;
     EXPECT_EQ(defaults().stringForKey("chosenSubjects"), expected) << stored;
@@ -159,7 +155,7 @@ TEST_F(SystemConfigTest, EmptyOrZeroStoredValuesReadAsDefaults) {
 
 TEST_F(SystemConfigTest, CountersFollowTheirRules) {
   seed("luachAppCount", 3);
-  const auto config = SystemConfig::loadAtStartUp();
+  const auto config = load();
   EXPECT_EQ(config->launchAppCount(), 3);
   // The property plus one, not the stored value plus one: twice gives the same value.
   config->saveLaunchAppCount();
@@ -279,7 +275,7 @@ TEST_F(SystemConfigTest, LoadedAndSetSecretsNeverReachTheLog) {
 class SystemConfigConcurrency : public SystemConfigTest {};
 
 TEST_F(SystemConfigConcurrency, ReadersWritersAndCounter) {
-  const auto config = SystemConfig::loadAtStartUp();
+  const auto config = load();
   constexpr int kThreads = 8;
   constexpr int kRounds = 50;
   std::vector<std::vector<int>> counts(kThreads);

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "content/SqlRows.h"
+#include "content/User.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 #include "tests/support/TestSandbox.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
 #include "content/Grade.h"
 #include "content/Subject.h"
+#include "content/User.h"
 #include "tests/support/DatabaseSandbox.h"
 
 namespace zorbe {
@@ -121,12 +121,10 @@ TEST_F(SubjectTest, AllSubjectNamesWithoutPrefix) {
 }
 
 TEST_F(SubjectTest, TheSettingsSeedTheirChosenSubjectsFromTheTable) {
-  Subject::InstallAsSubjectNamesSource();
-  auto config = SystemConfig::loadAtStartUp();
+  auto config = SystemConfig::loadAtStartUp(&Subject::GetAllSubjectNames);
   const auto chosen = nlohmann::ordered_json::parse(config->chosenSubjects());
   EXPECT_EQ(chosen.value("语文", ""), "1");
   EXPECT_EQ(chosen.value("物理", ""), "0");
-  SystemConfig::setSubjectNamesSource(nullptr);
 }
 
 TEST_F(SubjectTest, SubjectIdFromNameAndGrade) {

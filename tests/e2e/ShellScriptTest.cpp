@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/ShellSession.h"
 #include "app/Single.h"
 #include "platform/store/Sandbox.h"
+#include "startup/ShellSession.h"
 #include "tests/support/UiTest.h"
 
 namespace zorbe {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/net/HttpRequest.h"
-#include "tests/support/StandinFixture.h"
+#include "tests/support/StandinServerFixture.h"
 
 namespace zorbe::platform {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // Many threads share the connection cache; every request must get its own reply, and cancels
 // racing with transfers must end each request exactly once with a known outcome.
 TEST(HttpRequestConcurrency, ThreadsSharingConnectionsEachGetTheirOwnReply) {
-  test::StandinFixture standin;
+  test::StandinServerFixture standin;
   standin.script("/echo", standin::StandinScript::text("same"), true);
   std::atomic<int> good{0};
   std::vector<std::thread> threads;
@@ -37,7 +37,7 @@ TEST(HttpRequestConcurrency, ThreadsSharingConnectionsEachGetTheirOwnReply) {
 }
 
 TEST(HttpRequestConcurrency, CancelsRacingWithTransfersEndEveryRequest) {
-  test::StandinFixture standin;
+  test::StandinServerFixture standin;
   std::vector<std::shared_ptr<HttpRequest>> requests;
   for (int i = 0; i < 20; ++i) requests.push_back(HttpRequest::requestWithURL("http://api.zorbe.test/race"));
   std::vector<std::thread> runners, cancellers;

@@ -9,7 +9,7 @@
 #include "platform/net/Reachability.h"
 #include "tests/support/Gate.h"
 #include "tests/support/ManualTime.h"
-#include "tests/support/StandinFixture.h"
+#include "tests/support/StandinServerFixture.h"
 
 namespace zorbe::platform {
 namespace {
@@ -51,7 +51,7 @@ class HttpRequestTest : public ::testing::Test {
   }
 
   test::ManualTime time;
-  test::StandinFixture standin;
+  test::StandinServerFixture standin;
 };
 
 TEST_F(HttpRequestTest, PlainGetSendsNoHeadersOfItsOwnAndReadsTheReply) {
@@ -100,7 +100,7 @@ TEST_F(HttpRequestTest, TransportFailuresCarryTheirCodes) {
     int code;
   };
   const Case cases[] = {
-      {"time-out", StandinScript::delayed(test::StandinFixture::pastTimeOut()),
+      {"time-out", StandinScript::delayed(test::StandinServerFixture::pastTimeOut()),
        HttpRequest::RequestTimedOutErrorType},
       {"dropped", StandinScript::dropped(), HttpRequest::ConnectionFailureErrorType},
   };
@@ -113,9 +113,9 @@ TEST_F(HttpRequestTest, TransportFailuresCarryTheirCodes) {
     ASSERT_TRUE(request->error());
     EXPECT_EQ(request->error()->code, c.code);
     if (c.code == HttpRequest::RequestTimedOutErrorType) {
-      auto scaled = milliseconds(static_cast<int>(10 * 1000 * test::StandinFixture::kTimeOutScale));
+      auto scaled = milliseconds(static_cast<int>(10 * 1000 * test::StandinServerFixture::kTimeOutScale));
       EXPECT_GE(steady_clock::now() - start, scaled);
-      EXPECT_LT(steady_clock::now() - start, test::StandinFixture::pastTimeOut());
+      EXPECT_LT(steady_clock::now() - start, test::StandinServerFixture::pastTimeOut());
     }
   }
 }

@@ -1,8 +1,8 @@
 #include "tests/support/AppTest.h"
 
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/DataBase.h"
+#include "app/MainWindow.h"
 #include "app/PushChannel.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/ProgressHUD.h"
+#include "startup/AppDelegate.h"
 
 namespace zorbe::test {
 
@@ -80,14 +81,14 @@ void AppTest::restart() {
 bool AppTest::waitFor(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done); }
 
 void AppTest::settleSignIn() {
-  auto login = Single::sharedSingle().loginVC;
+  auto login = loginViewController::shared();
   if (login) waitFor([&] { return !login->isSigningIn(); });
   platform::waitForGlobalQueues();
   runPending();
 }
 
 std::shared_ptr<platform::ViewController> AppTest::root() const {
-  auto window = AppDelegate::mainWindow();
+  auto window = MainWindow::window();
   return window ? window->rootViewController() : nullptr;
 }
 

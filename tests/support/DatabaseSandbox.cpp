@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/User.h"
 
 namespace zorbe {
 

@@ -1,38 +1,17 @@
 #include "tests/support/StandinFixture.h"
 
+#include <string>
+#include <vector>
+
 #include "app/AppSettings.h"
-#include "platform/net/HttpRequest.h"
 
 namespace zorbe::test {
 
-StandinFixture::StandinFixture()
-    : server_(std::make_unique<standin::StandinServer>(standin::StandinServer::Options{})),
-      previousScale_(platform::HttpRequest::timeOutScale()) {
-  server_->start();
+StandinFixture::StandinFixture() : StandinServerFixture(std::vector<std::string>{}) {
   AppSettings::shared().loadBundle();
-  platform::HttpRequest::clearHostMap();
-  AppSettings::shared().useService(server_->baseAddress());
-  platform::HttpRequest::setTimeOutScale(kTimeOutScale);
+  AppSettings::shared().useService(server().baseAddress());
 }
 
-StandinFixture::~StandinFixture() {
-  platform::HttpRequest::closeIdleConnections();
-  server_->stop();
-  platform::HttpRequest::clearHostMap();
-  platform::HttpRequest::setTimeOutScale(previousScale_);
-  AppSettings::shared().loadBundle();
-}
-
-std::chrono::milliseconds StandinFixture::pastTimeOut(double seconds) {
-  return std::chrono::milliseconds(static_cast<long long>(seconds * kTimeOutScale * 1000 * 1.5) + 50);
-}
+StandinFixture::~StandinFixture() { AppSettings::shared().loadBundle(); }
 
 }  // namespace zorbe::test
-
-#if defined(__SANITIZE_THREAD__)
-// cpp-httplib comes as a shared library built without ThreadSanitizer: the sanitizer sees the
-// library's memcpy and memcmp calls but not the atomics that order them, and reports races between
-// the server's own worker threads. Only the calls made from inside the library are left out; the
-// stand-in's handlers, which it calls, stay checked.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
-#endif

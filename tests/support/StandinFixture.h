@@ -1,42 +1,15 @@
 #pragma once
 
-#include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "standin/StandinServer.h"
+#include "tests/support/StandinServerFixture.h"
 
 namespace zorbe::test {
 
-// The stand-in service in-process on an ephemeral loopback port for the span of a test. Every host
-// of the settings reaches it through the HTTP client's host map, and the client's time-outs are
-// scaled down (10 s take kTimeOutScale * 10 s). Settings, host map and scale are put back afterwards.
-class StandinFixture {
+// The in-process stand-in service with the application's settings pointed at it: every host of the
+// settings reaches it through the HTTP client's host map. The settings are put back afterwards.
+class StandinFixture : public StandinServerFixture {
  public:
-  static constexpr double kTimeOutScale = 0.05;
-
   StandinFixture();
   ~StandinFixture();
-  StandinFixture(const StandinFixture&) = delete;
-  StandinFixture& operator=(const StandinFixture&) = delete;
-
-  standin::StandinServer& server() { return *server_; }
-  int port() const { return server_->port(); }
-
-  std::vector<standin::StandinRequest> requests() const { return server_->requests(); }
-  std::vector<standin::StandinRequest> requestsTo(const std::string& path) const {
-    return server_->requestsTo(path);
-  }
-  void script(const std::string& path, standin::StandinScript script, bool always = false) {
-    server_->script(path, std::move(script), always);
-  }
-  // A delay past a client's time-out of `seconds` (before scaling).
-  static std::chrono::milliseconds pastTimeOut(double seconds = 10);
-
- private:
-  std::unique_ptr<standin::StandinServer> server_;
-  double previousScale_ = 1.0;
 };
 
 }  // namespace zorbe::test

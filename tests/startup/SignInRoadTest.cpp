@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "accounts/AccountFiles.h"
-#include "accounts/User.h"
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/User.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/time/Time.h"
 #include "platform/ui/ProgressHUD.h"
 #include "social/MessageNotice.h"
 #include "standin/StandinAccounts.h"
+#include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
 
 namespace zorbe {
@@ -28,7 +29,7 @@ class SignInRoadTest : public test::AppTest {
   void SetUp() override {
     skipGuide();
     launch();
-    login = Single::sharedSingle().loginVC;
+    login = loginViewController::shared();
   }
   std::vector<MessageNotice> notices(const std::string& userID) {
     return MessageNotice::GetMessageNoticeFromSQLWithUserID(
@@ -116,7 +117,7 @@ TEST_F(SignInRoadTest, OutcomesDecideOverlayRootNotificationAndBusyFlag) {
     const int endBefore = posted("EndRefreshing"), reloadBefore = posted("LoginReload");
     single.setUserInfo(nullptr);
     AppSettings::shared().setValue("apiBaseAddress", "http://api.zorbe.test");
-    AppDelegate::mainWindow()->setRootViewController(single.mainTabBar);
+    MainWindow::window()->setRootViewController(single.mainTabBar);
     c.arrange();
     login->loginWithUserName(StandinAccounts::kDemoUserName, StandinAccounts::kDemoPassword);
     single.setDownLoadPaperIsLoading(true);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "accounts/User.h"
 #include "app/DataBase.h"
 #include "app/SqlStatement.h"
+#include "content/User.h"
 #include "tests/support/DatabaseSandbox.h"
 
 namespace zorbe {

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/store/UserDefaults.h"
+#include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
 
 namespace zorbe {
@@ -44,7 +45,7 @@ TEST_F(UserGuideTest, OpenedAgainLaterItReturnsToTheTabBar) {
   skipGuide();
   launch();
   auto guide = std::make_shared<UserGuideViewController>();
-  AppDelegate::mainWindow()->setRootViewController(guide);
+  MainWindow::window()->setRootViewController(guide);
   guide->pushLoginVC();
   advance(1.0);
   EXPECT_EQ(root(), Single::sharedSingle().mainTabBar);

@@ -20,9 +20,9 @@ class AppDelegate : public platform::PushClientDelegate, public std::enable_shar
   AppDelegate() = default;
   ~AppDelegate() override;
 
-  // The delegate whose launch ran last, and its window (null before a launch).
+  // The delegate whose launch ran last (null before a launch). Its window is installed as the
+  // application's MainWindow.
   static std::shared_ptr<AppDelegate> sharedDelegate();
-  static std::shared_ptr<platform::Window> mainWindow();
 
   bool didFinishLaunchingWithOptions(const nlohmann::ordered_json& launchOptions);
   unsigned supportedInterfaceOrientationsForWindow() const;

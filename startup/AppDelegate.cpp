@@ -1,8 +1,7 @@
-#include "app/AppDelegate.h"
+#include "startup/AppDelegate.h"
 
 #include "accounts/AccountFiles.h"
 #include "accounts/NewPersonalViewController.h"
-#include "accounts/User.h"
 #include "accounts/ZhuanZhengYeMianViewController.h"
 #include "accounts/loginViewController.h"
 #include "app/AppSettings.h"
@@ -10,12 +9,14 @@
 #include "app/CustomURLCache.h"
 #include "app/DataBase.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/PushChannel.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
 #include "content/Subject.h"
+#include "content/User.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/log/Log.h"
@@ -26,6 +27,7 @@
 #include "practice/MissionCenterViewController.h"
 #include "practice/ShakeViewController.h"
 #include "reports/NewReportViewController.h"
+#include "startup/DatabaseUpgrade.h"
 
 namespace zorbe {
 
@@ -53,11 +55,6 @@ AppDelegate::~AppDelegate() = default;
 
 std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() { return current().lock(); }
 
-std::shared_ptr<Window> AppDelegate::mainWindow() {
-  auto delegate = sharedDelegate();
-  return delegate ? delegate->window : nullptr;
-}
-
 bool AppDelegate::didFinishLaunchingWithOptions(const ordered_json& launchOptions) {
   current() = shared_from_this();
   auto& single = Single::sharedSingle();
@@ -66,6 +63,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const ordered_json& launchOption
   Application::shared().statusBarHidden = false;
   Application::shared().statusBarStyle = StatusBarStyle::LightContent;
   window = std::make_shared<PaintingWindow>(Screen::mainScreen().bounds());
+  MainWindow::install(window);
 
   addstatistical();
   initSystemConfig();
@@ -99,12 +97,9 @@ void AppDelegate::addstatistical() {
 }
 
 // The settings seed their chosen subjects from the subject table's names.
-void AppDelegate::initSystemConfig() {
-  Subject::InstallAsSubjectNamesSource();
-  SystemConfig::loadAtStartUp();
-}
+void AppDelegate::initSystemConfig() { SystemConfig::loadAtStartUp(&Subject::GetAllSubjectNames); }
 
-void AppDelegate::updateSQL() { DataBase::updateSQL(); }
+void AppDelegate::updateSQL() { DatabaseUpgrade::updateSQL(); }
 
 void AppDelegate::initQueue() { Single::sharedSingle().createQueues(); }
 
@@ -137,10 +132,13 @@ void AppDelegate::initSingleUser() {
   single.setUserInfo(User::GetUserInfoFromSQL(savedName));
 }
 
+// The screens of the run, and the late binding between folders: what a lower folder's screen needs
+// of an upper one (a screen to open, a count kept by a later table) is set here, once.
 void AppDelegate::initViewController() {
   auto& single = Single::sharedSingle();
-  single.loginVC = std::make_shared<loginViewController>();
-  single.loginNav = stackOf(single.loginVC);
+  auto login = std::make_shared<loginViewController>();
+  single.loginVC = login;
+  single.loginNav = stackOf(login);
   single.missionCenterVC = std::make_shared<MissionCenterViewController>();
   single.reportVC = std::make_shared<NewReportViewController>();
   single.shakeVC = std::make_shared<ShakeViewController>();
@@ -166,13 +164,13 @@ void AppDelegate::selectViewController() {
   log::info("自动登陆");
   if (loginViewController::isTemporaryUser(single.userInfo())) {
     window->setRootViewController(single.mainTabBar);
-    single.loginVC->fiveMinutesbackgroundLogin();
+    loginViewController::shared()->fiveMinutesbackgroundLogin();
     showZhuanzheng();
     return;
   }
   single.setUserInfo(User::GetUserInfoFromSQL(config->userName()));
   window->setRootViewController(single.mainTabBar);
-  single.loginVC->fiveMinutesbackgroundLogin();
+  loginViewController::shared()->fiveMinutesbackgroundLogin();
 }
 
 void AppDelegate::showZhuanzheng() {

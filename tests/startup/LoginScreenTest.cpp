@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "accounts/TempUserViewController.h"
-#include "accounts/User.h"
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/NavHeaderView.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/User.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/ButtonPopup.h"
+#include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
 
 namespace zorbe {
@@ -28,10 +29,10 @@ class LoginScreenTest : public test::AppTest {
     defaults.synchronize();
     platform::SecureStore::shared().setItem("Password", "zorbe123");
     launch();
-    login = Single::sharedSingle().loginVC;
+    login = loginViewController::shared();
     if (fristLogin == "NO") {
       Single::sharedSingle().setUserInfo(nullptr);
-      AppDelegate::mainWindow()->setRootViewController(Single::sharedSingle().loginNav);
+      MainWindow::window()->setRootViewController(Single::sharedSingle().loginNav);
     }
     runPending();
     ASSERT_TRUE(login->isViewLoaded());

@@ -2,17 +2,17 @@
 
 #include "accounts/GradeViewController.h"
 #include "accounts/TempUserViewController.h"
-#include "accounts/User.h"
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/User.h"
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/ButtonPopup.h"
 #include "standin/StandinServer.h"
+#include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
 
 namespace zorbe {

@@ -14,6 +14,7 @@
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 #include "platform/store/UserDefaults.h"
+#include "startup/DatabaseUpgrade.h"
 #include "tests/support/DatabaseSandbox.h"
 #include "tests/support/Gate.h"
 
@@ -95,7 +96,7 @@ TEST_F(DataBaseTest, FreshInstallCopiesTheShippedCopyAndStoresVersion15WithoutAR
   EXPECT_EQ(DataBase::openDB(), DataBase::openDB());
 
   platform::log::CapturedLines lines;
-  DataBase::updateSQL();
+  DatabaseUpgrade::updateSQL();
   EXPECT_EQ(UserDefaults::standard().stringForKey("voiceOrShake"), "3");
   EXPECT_EQ(storedVersion(), "15");
   EXPECT_EQ(sandbox.config()->sqlVersions(), "15");
@@ -137,7 +138,7 @@ TEST_F(DataBaseTest, Versions15And16LeaveEverythingUnchanged) {
   for (const std::string version : {"15", "16"}) {
     storeVersion(version);
     ASSERT_TRUE(executeSql(DataBase::openDB(), "insert into UserInfo(UserID) values('marker')"));
-    DataBase::updateSQL();
+    DatabaseUpgrade::updateSQL();
     EXPECT_EQ(storedVersion(), version);
     EXPECT_FALSE(UserDefaults::standard().hasKey("voiceOrShake"));
     EXPECT_EQ(countRows(DataBase::openDB(), "select count(*) from UserInfo where UserID='marker'"), 1);
@@ -152,7 +153,7 @@ TEST_F(DataBaseTest, Versions1And2AndNegativeWipeTheSettingsAndReplaceTheWorking
     UserDefaults::standard().setString("fristLogin", "NO");
     storeVersion(version);
 
-    DataBase::updateSQL();
+    DatabaseUpgrade::updateSQL();
     EXPECT_EQ(countRows(DataBase::openDB(), "select count(*) from UserInfo"), 0) << version;
     EXPECT_FALSE(UserDefaults::standard().hasKey("luachAppCount")) << version;
     EXPECT_FALSE(UserDefaults::standard().hasKey("fristLogin")) << version;  // the guide shows again
@@ -164,7 +165,7 @@ TEST_F(DataBaseTest, Versions1And2AndNegativeWipeTheSettingsAndReplaceTheWorking
 TEST_F(DataBaseTest, AStoredTextThatIsNoNumberCountsAsZero) {
   ASSERT_TRUE(executeSql(DataBase::openDB(), "insert into UserInfo(UserID) values('marker')"));
   storeVersion("abc");
-  DataBase::updateSQL();
+  DatabaseUpgrade::updateSQL();
   EXPECT_EQ(storedVersion(), "15");
   EXPECT_EQ(UserDefaults::standard().stringForKey("voiceOrShake"), "3");
   EXPECT_EQ(countRows(DataBase::openDB(), "select count(*) from UserInfo where UserID='marker'"), 1);
@@ -172,7 +173,7 @@ TEST_F(DataBaseTest, AStoredTextThatIsNoNumberCountsAsZero) {
 
 TEST_F(DataBaseTest, Version4WithoutAWorkingCopyStaysAt4) {
   storeVersion("4");
-  DataBase::updateSQL();
+  DatabaseUpgrade::updateSQL();
   EXPECT_EQ(storedVersion(), "4");
 }
 
@@ -185,7 +186,7 @@ TEST_P(DataBaseUpgradeTest, EndsInTheVersion15ShapeWithTheShippedReferenceRows) 
       << error;
   storeVersion(std::to_string(version));
 
-  DataBase::updateSQL();
+  DatabaseUpgrade::updateSQL();
   sqlite3* db = DataBase::openDB();
   sqlite3* shipped = DataBase::openIPADB();
   EXPECT_EQ(storedVersion(), "15");
@@ -205,12 +206,12 @@ INSTANTIATE_TEST_SUITE_P(StoredVersions, DataBaseUpgradeTest, ::testing::Range(3
 TEST_F(DataBaseTest, Version13RunTwiceAddsNothingTheSecondTime) {
   ASSERT_TRUE(sandbox.installWorkingCopyFromFixture("database_v13.sql"));
   storeVersion("13");
-  DataBase::updateSQL();
+  DatabaseUpgrade::updateSQL();
   const auto first = shape(DataBase::openDB());
   const auto subjects = rows(DataBase::openDB(), kReferenceQueries[0]);
 
   storeVersion("13");  // as after a crash before the version was stored
-  DataBase::updateSQL();
+  DatabaseUpgrade::updateSQL();
   EXPECT_EQ(shape(DataBase::openDB()), first);
   EXPECT_EQ(rows(DataBase::openDB(), kReferenceQueries[0]), subjects);
   EXPECT_EQ(storedVersion(), "15");

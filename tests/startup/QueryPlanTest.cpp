@@ -5,6 +5,7 @@
 #include "app/DataBase.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
+#include "startup/DatabaseUpgrade.h"
 #include "tests/support/DatabaseSandbox.h"
 
 namespace zorbe {
@@ -43,7 +44,7 @@ TEST(QueryPlanTest, LookupsUseTheirIndexes) {
     if (*fixture) {
       ASSERT_TRUE(sandbox.installWorkingCopyFromFixture(fixture));
       sandbox.config()->setSqlVersions("3");
-      DataBase::updateSQL();
+      DatabaseUpgrade::updateSQL();
     }
     for (const char* query : queries) {
       const std::string details = plan(query);

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "accounts/AccountFiles.h"
-#include "accounts/User.h"
 #include "accounts/ZhuanZhengYeMianViewController.h"
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/CustomURLCache.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
-#include "app/AppSettings.h"
+#include "content/User.h"
 #include "platform/kits/PushClient.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/kits/UsageStatistics.h"
@@ -21,6 +21,7 @@
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "practice/MissionCenterViewController.h"
+#include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
 
 namespace zorbe {
@@ -81,7 +82,7 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWithSeededSettingsAndSchema) {
   auto& defaults = platform::UserDefaults::standard();
   EXPECT_EQ(defaults.stringForKey("SQLVersions"), "15");
   EXPECT_TRUE(defaults.hasKey("ExamSetting"));
-  EXPECT_TRUE(AppDelegate::mainWindow()->isKeyWindow());
+  EXPECT_TRUE(MainWindow::window()->isKeyWindow());
   ASSERT_TRUE(Single::sharedSingle().webviewCache);
   EXPECT_EQ(CustomURLCache::sharedURLCache(), Single::sharedSingle().webviewCache);
   EXPECT_TRUE(std::filesystem::is_directory(platform::Sandbox::documents() / "cache"));
@@ -190,7 +191,7 @@ TEST_F(StartUpTest, ALaunchNotificationReachesThePushClientOnceTheWindowIsVisibl
   EXPECT_TRUE(push.started());
   ASSERT_EQ(push.handledNotifications().size(), 1u);
   EXPECT_EQ(push.handledNotifications()[0], notification);
-  EXPECT_TRUE(AppDelegate::mainWindow()->isKeyWindow());
+  EXPECT_TRUE(MainWindow::window()->isKeyWindow());
   EXPECT_TRUE(delegate->registeredForRemoteNotifications);
 }
 
@@ -208,7 +209,8 @@ TEST_F(StartUpTest, TheSharingKitIsRegisteredWithItsFourPlatformsAndAnswersTheir
   EXPECT_EQ(kit.connections()[0].parameters["redirectUri"], settings.webSiteHost());
 
   EXPECT_TRUE(delegate->handleOpenURL("wb1234567890://response?id=1"));
-  EXPECT_TRUE(delegate->openURL("wx0123456789abcdef://oauth?code=2", "com.tencent.xin", ordered_json::object()));
+  EXPECT_TRUE(
+      delegate->openURL("wx0123456789abcdef://oauth?code=2", "com.tencent.xin", ordered_json::object()));
   EXPECT_TRUE(delegate->handleOpenURL("tencent1104567890://qzapp/mqzone/0"));
   EXPECT_FALSE(delegate->handleOpenURL("https://example.com/page"));
   EXPECT_EQ(kit.openedURLs().size(), 4u);

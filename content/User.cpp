@@ -1,4 +1,4 @@
-#include "accounts/User.h"
+#include "content/User.h"
 
 #include <utility>
 #include <vector>

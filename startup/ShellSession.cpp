@@ -1,10 +1,9 @@
-#include "app/ShellSession.h"
+#include "startup/ShellSession.h"
 
 #include <filesystem>
 #include <iostream>
 
 #include "accounts/loginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/AppSettings.h"
 #include "app/Single.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -13,6 +12,7 @@
 #include "platform/store/Sandbox.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/Window.h"
+#include "startup/AppDelegate.h"
 
 namespace zorbe {
 
@@ -46,7 +46,7 @@ ShellSession::ShellSession(ShellOptions options) : options_(std::move(options)) 
 
 ShellSession::~ShellSession() {
   // A sign-in still under way ends before the program does.
-  if (auto login = Single::sharedSingle().loginVC) {
+  if (auto login = loginViewController::shared()) {
     platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, std::chrono::seconds(15));
   }
   platform::waitForGlobalQueues();

@@ -1,0 +1,35 @@
+#include "tests/support/StandinServerFixture.h"
+
+#include "platform/net/HttpRequest.h"
+
+namespace zorbe::test {
+
+StandinServerFixture::StandinServerFixture(const std::vector<std::string>& hosts)
+    : server_(std::make_unique<standin::StandinServer>(standin::StandinServer::Options{})),
+      previousScale_(platform::HttpRequest::timeOutScale()) {
+  server_->start();
+  platform::HttpRequest::clearHostMap();
+  for (const auto& host : hosts) platform::HttpRequest::mapHost(host, "127.0.0.1:" + std::to_string(port()));
+  platform::HttpRequest::setTimeOutScale(kTimeOutScale);
+}
+
+StandinServerFixture::~StandinServerFixture() {
+  platform::HttpRequest::closeIdleConnections();
+  server_->stop();
+  platform::HttpRequest::clearHostMap();
+  platform::HttpRequest::setTimeOutScale(previousScale_);
+}
+
+std::chrono::milliseconds StandinServerFixture::pastTimeOut(double seconds) {
+  return std::chrono::milliseconds(static_cast<long long>(seconds * kTimeOutScale * 1000 * 1.5) + 50);
+}
+
+}  // namespace zorbe::test
+
+#if defined(__SANITIZE_THREAD__)
+// cpp-httplib comes as a shared library built without ThreadSanitizer: the sanitizer sees the
+// library's memcpy and memcmp calls but not the atomics that order them, and reports races between
+// the server's own worker threads. Only the calls made from inside the library are left out; the
+// stand-in's handlers, which it calls, stay checked.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
