@@ -71,7 +71,7 @@ TEST_F(ServiceRequestTest, EachFormSendsItsMethodHeadersTokenAndBody) {
       {endpoints::oauth2_access_token,
        "POST",
        kJsonHeaders,
-       {{"content", "你好"}, {"client_id", "982985"}, {"client_secret", "00000000000000000000000000000000"}},
+       {{"client_id", "982985"}, {"client_secret", "00000000000000000000000000000000"}, {"content", "你好"}},
        {}},
       {endpoints::msg_getall, "GET", {}, nullptr, {{"accessToken", "tok-123"}}},
       {endpoints::user_bindmyvisitid, "GET", kJsonHeaders, nullptr, {{"accessToken", "tok-123"}}},

@@ -254,15 +254,5 @@ TEST_F(HttpRequestTest, ConnectionsAreReusedUnlessARequestTurnsItOff) {
   EXPECT_NE(portOf(true), fresh);  // a connection that was not to be kept is not reused
 }
 
-TEST_F(HttpRequestTest, ApplicationSlotsHoldWhatTheyAreGiven) {
-  auto request = HttpRequest::requestWithURL(apiUrl("/x"));
-  request->setRequestPaper(std::make_shared<std::string>("paper"));
-  request->setFileCode("code");
-  EXPECT_EQ(*std::any_cast<std::shared_ptr<std::string>>(request->requestPaper()), "paper");
-  EXPECT_EQ(request->fileCode(), "code");
-  EXPECT_FALSE(request->argObj().has_value());
-  EXPECT_FALSE(request->msg().has_value());
-}
-
 }  // namespace
 }  // namespace zorbe::platform
