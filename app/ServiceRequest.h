@@ -27,7 +27,7 @@ enum class RequestForm {
 enum class SuccessTest {
   None,           // no test: any reply counts
   ContainsError,  // failure when the reply "contains error" (replyContainsError)
-  ResultIsOne,    // failure unless the reply's "result" is 1
+  ResultIsOne,    // failure unless the reply's "result" reads as 1 (resultValue)
   MsgIs,          // failure unless the reply's "msg" is the endpoint's expectedMsg
   ErrorIsEmpty,   // failure when the reply's "error" is there and not empty
   IsArray,        // failure unless the reply is a JSON array
@@ -59,7 +59,7 @@ struct ServiceOutcome {
   std::shared_ptr<platform::HttpRequest> request;
   std::optional<int> transportError;  // the HTTP client's code (1 no connection, 2 timed out, 4 cancelled)
   std::string reply;                  // the reply text; empty after a transport error
-  nlohmann::ordered_json json;        // the parsed reply; discarded when it is not JSON
+  nlohmann::ordered_json json;        // the parsed reply; discarded when it is not JSON or nests too deep
   bool succeeded = false;             // no transport error and the endpoint's test passed
 
   bool isTransportFailure() const { return transportError.has_value(); }
