@@ -38,6 +38,7 @@ bool isSeniorGrade(const std::string& gradeID) {
 ServiceRequest TempUserViewController::creationRequest(const User& user, const std::string& deviceCode) {
   ServiceRequest request(endpoints::oauth2_authtmpuser_screen);
   request.query("n", "1")
+      .clientKeys()
       .query("gradeid", user.gradeID)
       .query("province", user.province)
       .query("city", user.city)
@@ -261,12 +262,10 @@ void TempUserViewController::requestFinished(const std::shared_ptr<HttpRequest>&
   if (hud) hud->hide(true, 0.5);
   makeUserTokenRequest.reset();
   if (request->tag() != kCreationTag) return;
-  auto reply = nlohmann::ordered_json::parse(request->responseString(), nullptr, false);
+  auto reply = ServiceRequest::parseReply(request->responseString());
   if (!loginViewController::isAcceptedToken(reply)) {
     // A refusal: the service's words, and the pupil stays to try again.
-    std::string msg =
-        reply.is_object() && reply.contains("msg") ? text::valueText(reply["msg"]) : std::string();
-    ProgressHUD::showError(msg, 1);
+    ProgressHUD::showError(loginViewController::refusalText(reply), 1);
     return;
   }
   auto& single = Single::sharedSingle();

@@ -57,6 +57,9 @@ class loginViewController : public platform::ViewController,
   // A sign-in reply is accepted when it is a JSON object whose "msg" is "ok" and whose
   // "accessToken" is a non-empty text.
   static bool isAcceptedToken(const nlohmann::ordered_json& reply);
+  // What a refused token reply shows: its "msg" when that is a text other than the word of success
+  // ("ok" with a token that is missing or not a text says nothing of what went wrong), else nothing.
+  static std::string refusalText(const nlohmann::ordered_json& reply);
   // The user record counts as the temporary user: status -1 and domain "tmp.com".
   static bool isTemporaryUser(const std::shared_ptr<User>& user);
   // The welcome notice for a user stored on the device for the first time.

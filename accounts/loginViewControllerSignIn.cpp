@@ -14,6 +14,7 @@
 #include "content/User.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
+#include "platform/net/Url.h"
 #include "platform/text/Regex.h"
 #include "platform/text/Text.h"
 #include "platform/ui/ProgressHUD.h"
@@ -69,6 +70,13 @@ bool loginViewController::isAcceptedToken(const ordered_json& reply) {
   auto token = reply.find("accessToken");
   return msg != reply.end() && msg->is_string() && msg->get<std::string>() == "ok" && token != reply.end() &&
          token->is_string() && !token->get<std::string>().empty();
+}
+
+std::string loginViewController::refusalText(const ordered_json& reply) {
+  if (!reply.is_object()) return {};
+  auto msg = reply.find("msg");
+  if (msg == reply.end() || !msg->is_string() || msg->get_ref<const std::string&>() == "ok") return {};
+  return msg->get<std::string>();
 }
 
 bool loginViewController::isTemporaryUser(const std::shared_ptr<User>& user) {
@@ -150,6 +158,7 @@ void loginViewController::requestTemporaryToken() {
   auto orNull = [&](const std::string User::*field) { return user ? (*user).*field : std::string("(null)"); };
   auto outcome = ServiceRequest(endpoints::oauth2_authtmpuser)
                      .query("n", "1")
+                     .clientKeys()
                      .query("gradeid", orNull(&User::gradeID))
                      .query("province", orNull(&User::province))
                      .query("city", orNull(&User::city))
@@ -225,6 +234,12 @@ void loginViewController::fetchUserInfo() {
     });
     return;
   }
+  if (!platform::Url::isWellFormedId(user->userID)) {
+    // An id that is no id ("[1]", "../x") never becomes the user, a file's content or a path.
+    log::info("用户信息的用户ID无效");
+    transportFailure(0);
+    return;
+  }
   if (user->gradeID == "0" || user->gradeID == "<null>" || user->gradeID == "(null)") {
     user->gradeID = "1";
     user->gradeName = "小学一年级";
@@ -271,10 +286,7 @@ void loginViewController::enterApplication() {
 
 void loginViewController::refused(const ordered_json& reply) {
   Single::sharedSingle().setDownLoadPaperIsLoading(false);
-  std::string msg;
-  if (reply.is_object() && reply.contains("msg")) {
-    msg = text::valueText(reply["msg"]);
-  }
+  const std::string msg = refusalText(reply);
   auto self = std::static_pointer_cast<loginViewController>(shared_from_this());
   platform::dispatchMain([self, msg] {
     self->endSignIn();

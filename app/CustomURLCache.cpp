@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <any>
 #include <cinttypes>
 #include <cstdio>
 
@@ -185,18 +184,16 @@ std::optional<CachedURLResponse> CustomURLCache::loadCacheFromFile(const URLRequ
 void CustomURLCache::startBackgroundFetch(const std::string& url) {
   auto fetch = platform::HttpRequest::requestWithURL(url);
   fetch->setTimeOutSeconds(kFetchTimeOutSeconds);
-  fetch->setArgObj(url);
   fetch->setDelegate(weak_from_this());
   fetch->startAsynchronous();
 }
 
 void CustomURLCache::requestFinished(const std::shared_ptr<platform::HttpRequest>& request) {
-  const std::any arg = request->argObj();
-  const auto* address = std::any_cast<std::string>(&arg);
   const int status = request->responseStatusCode();
   // An error page must never stand in for the resource: the stored copy stays.
-  if (!address || status < 200 || status > 299) return;
-  storeReply(*address, request->responseData(), request->responseHeader("Content-Type"));
+  if (status < 200 || status > 299) return;
+  // The reply is stored under the address the fetch was made for (a redirect does not change it).
+  storeReply(request->url(), request->responseData(), request->responseHeader("Content-Type"));
 }
 
 void CustomURLCache::requestFailed(const std::shared_ptr<platform::HttpRequest>& request) {

@@ -4,12 +4,29 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "platform/net/Url.h"
+#include "platform/text/Text.h"
 
 namespace zorbe {
 
 using nlohmann::ordered_json;
 using platform::HttpRequest;
 using platform::Url;
+
+namespace {
+
+// Parses without building anything nested deeper than the limit; `tooDeep` tells whether there was.
+ordered_json parseBounded(std::string_view reply, bool& tooDeep) {
+  tooDeep = false;
+  ordered_json::parser_callback_t keep = [&tooDeep](int depth, ordered_json::parse_event_t, ordered_json&) {
+    if (depth <= ServiceRequest::kMaxReplyDepth) return true;
+    tooDeep = true;
+    return false;
+  };
+  ordered_json json = ordered_json::parse(reply.begin(), reply.end(), keep, false);
+  return tooDeep ? ordered_json(ordered_json::value_t::discarded) : json;
+}
+
+}  // namespace
 
 ServiceRequest::ServiceRequest(ServiceEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
 
@@ -32,7 +49,8 @@ ServiceRequest& ServiceRequest::field(const std::string& name, ordered_json valu
   return *this;
 }
 
-ServiceRequest& ServiceRequest::optionalField(const std::string& name, const std::optional<std::string>& value) {
+ServiceRequest& ServiceRequest::optionalField(const std::string& name,
+                                              const std::optional<std::string>& value) {
   return field(name, value ? ordered_json(*value) : ordered_json());
 }
 
@@ -40,6 +58,11 @@ ServiceRequest& ServiceRequest::fields(const ordered_json& object) {
   if (object.is_object()) {
     for (const auto& [name, value] : object.items()) field(name, value);
   }
+  return *this;
+}
+
+ServiceRequest& ServiceRequest::clientKeys() {
+  clientKeysAt_ = endpoint_.form == RequestForm::GetClientInQuery ? query_.size() : fields_.size();
   return *this;
 }
 
@@ -71,12 +94,22 @@ bool ServiceRequest::hasJsonBody() const {
 }
 
 ordered_json ServiceRequest::body() const {
-  ordered_json body = fields_;
-  if (endpoint_.form == RequestForm::PostTokenInBody) {
-    body["accessToken"] = accessToken_.value_or(currentAccessToken());
-  } else if (endpoint_.form == RequestForm::PostClientInBody) {
+  ordered_json body = ordered_json::object();
+  const bool withClient = endpoint_.form == RequestForm::PostClientInBody;
+  const std::size_t clientAt = clientKeysAt_.value_or(0);
+  auto addClient = [&] {
     body["client_id"] = AppSettings::shared().clientId();
     body["client_secret"] = AppSettings::shared().clientSecret();
+  };
+  std::size_t placed = 0;
+  for (const auto& [name, value] : fields_.items()) {
+    if (withClient && placed++ == clientAt) addClient();
+    body[name] = value;
+  }
+  if (withClient && placed <= clientAt) addClient();
+  if (endpoint_.form == RequestForm::PostTokenInBody) {
+    // A token that is not stored is a missing field, and a missing field is left out.
+    if (auto token = accessToken_.value_or(currentAccessToken()); !token.empty()) body["accessToken"] = token;
   }
   return body;
 }
@@ -88,18 +121,23 @@ std::string ServiceRequest::url() const {
     case RequestForm::GetTokenInQuery:
     case RequestForm::GetTokenInQueryWithHeaders:
       query.emplace_back(endpoint_.tokenParameter, accessToken_.value_or(currentAccessToken()));
+      query.insert(query.end(), query_.begin(), query_.end());
       break;
-    case RequestForm::GetClientInQuery:
-      query.emplace_back("client_id", AppSettings::shared().clientId());
-      query.emplace_back("client_secret", AppSettings::shared().clientSecret());
+    case RequestForm::GetClientInQuery: {
+      query = query_;
+      auto at =
+          query.begin() + static_cast<std::ptrdiff_t>(std::min(clientKeysAt_.value_or(0), query.size()));
+      query.insert(at, {{"client_id", AppSettings::shared().clientId()},
+                        {"client_secret", AppSettings::shared().clientSecret()}});
       break;
+    }
     default:
+      query = query_;
       break;
   }
-  query.insert(query.end(), query_.begin(), query_.end());
-  std::string address =
-      Url::appendingPathSegments(AppSettings::shared().apiBaseAddress() + endpoint_.path, ids_);
-  return Url::appendingQuery(std::move(address), query);
+  auto address = Url::appendingPathSegments(AppSettings::shared().apiBaseAddress() + endpoint_.path, ids_);
+  if (!address) return {};
+  return Url::appendingQuery(std::move(*address), query);
 }
 
 std::shared_ptr<HttpRequest> ServiceRequest::build() const {
@@ -111,7 +149,8 @@ std::shared_ptr<HttpRequest> ServiceRequest::build() const {
   }
   if (hasJsonBody()) {
     request->setRequestMethod("POST");
-    request->appendPostData(body().dump());
+    // Invalid UTF-8 in a field (a text cut inside a character) goes out as U+FFFD.
+    request->appendPostData(body().dump(-1, ' ', false, ordered_json::error_handler_t::replace));
   }
   return request;
 }
@@ -140,9 +179,25 @@ ServiceOutcome ServiceRequest::outcomeOf(const ServiceEndpoint& endpoint,
     return outcome;
   }
   outcome.reply = outcome.request->responseString();
-  outcome.json = ordered_json::parse(outcome.reply, nullptr, false);
-  outcome.succeeded = passes(endpoint, outcome.reply, outcome.json);
+  bool tooDeep = false;
+  outcome.json = parseBounded(outcome.reply, tooDeep);
+  outcome.succeeded = !tooDeep && passes(endpoint, outcome.reply, outcome.json);
   return outcome;
+}
+
+ordered_json ServiceRequest::parseReply(std::string_view reply) {
+  bool tooDeep = false;
+  return parseBounded(reply, tooDeep);
+}
+
+int ServiceRequest::resultValue(const ordered_json& reply) {
+  if (!reply.is_object()) return 0;
+  auto result = reply.find("result");
+  if (result == reply.end() || !(result->is_string() || result->is_number() || result->is_boolean()))
+    return 0;
+  // The value text is how the platform shows a number or a boolean ("1", "1.5"); intValue then reads
+  // it as it reads any text.
+  return platform::text::intValue(platform::text::valueText(*result));
 }
 
 bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& reply,
@@ -155,10 +210,8 @@ bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& 
       return true;
     case SuccessTest::ContainsError:
       return !replyContainsError(reply);
-    case SuccessTest::ResultIsOne: {
-      auto result = member("result");
-      return (result.is_number() && result == 1) || (result.is_string() && result == "1");
-    }
+    case SuccessTest::ResultIsOne:
+      return resultValue(json) == 1;
     case SuccessTest::MsgIs: {
       auto msg = member("msg");
       return msg.is_string() && msg.get<std::string>() == endpoint.expectedMsg;
@@ -176,7 +229,9 @@ bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& 
 }
 
 bool ServiceRequest::replyContainsError(std::string_view reply) {
-  auto json = ordered_json::parse(reply, nullptr, false);
+  bool tooDeep = false;
+  auto json = parseBounded(reply, tooDeep);
+  if (tooDeep) return true;
   if (json.is_discarded()) return reply.find("error") != std::string_view::npos;
   return json.is_object() && json.contains("error");
 }

@@ -27,7 +27,7 @@ enum class RequestForm {
 enum class SuccessTest {
   None,           // no test: any reply counts
   ContainsError,  // failure when the reply "contains error" (replyContainsError)
-  ResultIsOne,    // failure unless the reply's "result" is 1
+  ResultIsOne,    // failure unless the reply's "result" reads as 1 (resultValue)
   MsgIs,          // failure unless the reply's "msg" is the endpoint's expectedMsg
   ErrorIsEmpty,   // failure when the reply's "error" is there and not empty
   IsArray,        // failure unless the reply is a JSON array
@@ -59,7 +59,7 @@ struct ServiceOutcome {
   std::shared_ptr<platform::HttpRequest> request;
   std::optional<int> transportError;  // the HTTP client's code (1 no connection, 2 timed out, 4 cancelled)
   std::string reply;                  // the reply text; empty after a transport error
-  nlohmann::ordered_json json;        // the parsed reply; discarded when it is not JSON
+  nlohmann::ordered_json json;        // the parsed reply; discarded when it is not JSON or nests too deep
   bool succeeded = false;             // no transport error and the endpoint's test passed
 
   bool isTransportFailure() const { return transportError.has_value(); }
@@ -67,7 +67,9 @@ struct ServiceOutcome {
 
 // The one request builder of every service call: address = API base address + path (+ "/" + id)
 // + query, the endpoint's method, headers, JSON body, token placement and time-out. Query values
-// and path ids are percent-encoded; body fields whose value is missing (null) are left out.
+// and path ids are percent-encoded; body fields whose value is missing (null) are left out, and so is
+// a body's token when none is stored. A path id "." or ".." is refused: the address is then empty
+// and the request fails without being sent.
 class ServiceRequest {
  public:
   explicit ServiceRequest(ServiceEndpoint endpoint);
@@ -78,6 +80,9 @@ class ServiceRequest {
   ServiceRequest& field(const std::string& name, nlohmann::ordered_json value);
   ServiceRequest& optionalField(const std::string& name, const std::optional<std::string>& value);
   ServiceRequest& fields(const nlohmann::ordered_json& object);
+  // Where "client_id" and "client_secret" go among the query members or body fields added so far,
+  // for the forms that send them; without it they come first.
+  ServiceRequest& clientKeys();
   // The token to send instead of the settings object's (the logout's removal).
   ServiceRequest& accessToken(std::string token);
   // Another time-out than the endpoint's, for a caller that the endpoint's Part names.
@@ -94,6 +99,14 @@ class ServiceRequest {
   std::shared_ptr<platform::HttpRequest> startAsynchronous(
       int tag, std::weak_ptr<platform::HttpRequestDelegate> delegate) const;
 
+  // A reply text as JSON; discarded when it is not JSON or nests deeper than kMaxReplyDepth (such a
+  // reply is a failed reply, whatever the endpoint's test).
+  static constexpr int kMaxReplyDepth = 128;
+  static nlohmann::ordered_json parseReply(std::string_view reply);
+  // The reply's "result" read as the phone platform reads an integer value: true is 1, a text is
+  // read by its leading digits ("01" is 1), a fraction is cut.
+  static int resultValue(const nlohmann::ordered_json& reply);
+
   // Judges a request that has ended (the delegate's callbacks use it).
   static ServiceOutcome outcomeOf(const ServiceEndpoint& endpoint,
                                   std::shared_ptr<platform::HttpRequest> request);
@@ -101,7 +114,7 @@ class ServiceRequest {
                      const nlohmann::ordered_json& json);
   // "The reply contains error": a JSON object with a top-level "error" member, or a text that is
   // not JSON and contains "error". A JSON array, or an object without "error", does not, whatever
-  // its values say.
+  // its values say. A reply nested too deep counts as one that does.
   static bool replyContainsError(std::string_view reply);
   // The login road's text for a transport failure: "无网络连接" (1), "网络链接超时" (2), else empty.
   static std::string loginFailureText(int transportCode);
@@ -116,6 +129,7 @@ class ServiceRequest {
   std::vector<std::pair<std::string, std::string>> query_;
   nlohmann::ordered_json fields_ = nlohmann::ordered_json::object();
   std::optional<std::string> accessToken_;
+  std::optional<std::size_t> clientKeysAt_;  // the number of query members or fields before them
 };
 
 }  // namespace zorbe

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
-#include <thread>
+#include <set>
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/Url.h"
 
 namespace zorbe::platform {
 
@@ -111,6 +113,90 @@ int errorCodeFor(CURLcode code) {
   }
 }
 
+// Owners of libcurl's handles and lists.
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
+
+// A curl_slist that frees itself.
+class CurlList {
+ public:
+  void append(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list_.get(), line.c_str());
+    if (!grown) return;
+    (void)list_.release();  // the grown list begins with the same node, or is the first one
+    list_.reset(grown);
+  }
+  curl_slist* get() const { return list_.get(); }
+
+ private:
+  std::unique_ptr<curl_slist, ListCleanup> list_;
+};
+
+// An easy handle added to a multi handle for the span of a scope.
+class AddedTransfer {
+ public:
+  AddedTransfer(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi, easy); }
+  ~AddedTransfer() { curl_multi_remove_handle(multi_, easy_); }
+  AddedTransfer(const AddedTransfer&) = delete;
+  AddedTransfer& operator=(const AddedTransfer&) = delete;
+
+ private:
+  CURLM* multi_;
+  CURL* easy_;
+};
+
+// The requests started and not yet ended, for cancelAllInFlight. A request is in the set only while
+// its start call or its queued block holds it alive.
+struct InFlight {
+  std::mutex mutex;
+  std::set<HttpRequest*> requests;
+};
+
+InFlight& inFlight() {
+  static auto* instance = new InFlight;
+  return *instance;
+}
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Whether a redirect from `from` to `to` stays with the same scheme, host and port.
+bool sameOrigin(std::string_view from, std::string_view to) {
+  auto scheme = [](std::string_view url) {
+    auto end = url.find("://");
+    return end == std::string_view::npos ? std::string() : lowered(url.substr(0, end));
+  };
+  const std::string fromScheme = scheme(from);
+  return !fromScheme.empty() && fromScheme == scheme(to) &&
+         lowered(Url::hostAndPort(from)) == lowered(Url::hostAndPort(to));
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+constexpr int kMaxRedirects = 5;
+
+template <class F>
+struct ScopeExit {
+  F atExit;
+  ~ScopeExit() { atExit(); }
+};
+template <class F>
+ScopeExit(F) -> ScopeExit<F>;
+
 std::string trimmed(std::string_view s) {
   auto begin = s.find_first_not_of(" \t\r\n");
   if (begin == std::string_view::npos) return {};
@@ -162,6 +248,11 @@ struct HttpTransfer {
     return line.size();
   }
 
+  // One exchange with `address`; `location` receives the address a redirect reply names.
+  CURLcode runOnce(const std::string& address, const std::string& method, bool hasBody, curl_slist* headers,
+                   curl_slist* connectTo, long timeOutMs, std::chrono::duration<double> timeOut,
+                   std::string& location);
+
   static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto& transfer = *static_cast<HttpTransfer*>(self);
     if (down != transfer.lastDown || up != transfer.lastUp) {
@@ -193,39 +284,6 @@ std::weak_ptr<HttpRequestDelegate> HttpRequest::delegate() const {
 void HttpRequest::clearDelegatesAndCancel() {
   setDelegate({});
   cancel();
-}
-
-std::any HttpRequest::argObj() const {
-  std::lock_guard lock(mutex_);
-  return argObj_;
-}
-void HttpRequest::setArgObj(std::any value) {
-  std::lock_guard lock(mutex_);
-  argObj_ = std::move(value);
-}
-std::any HttpRequest::requestPaper() const {
-  std::lock_guard lock(mutex_);
-  return requestPaper_;
-}
-void HttpRequest::setRequestPaper(std::any value) {
-  std::lock_guard lock(mutex_);
-  requestPaper_ = std::move(value);
-}
-std::any HttpRequest::msg() const {
-  std::lock_guard lock(mutex_);
-  return msg_;
-}
-void HttpRequest::setMsg(std::any value) {
-  std::lock_guard lock(mutex_);
-  msg_ = std::move(value);
-}
-std::string HttpRequest::fileCode() const {
-  std::lock_guard lock(mutex_);
-  return fileCode_;
-}
-void HttpRequest::setFileCode(std::string value) {
-  std::lock_guard lock(mutex_);
-  fileCode_ = std::move(value);
 }
 
 std::optional<HttpRequest::Error> HttpRequest::error() const {
@@ -269,6 +327,13 @@ void HttpRequest::clearHostMap() {
   settings().hosts.clear();
 }
 
+std::size_t HttpRequest::cancelAllInFlight() {
+  auto& registry = inFlight();
+  std::lock_guard lock(registry.mutex);
+  for (HttpRequest* request : registry.requests) request->cancel();
+  return registry.requests.size();
+}
+
 void HttpRequest::closeIdleConnections() {
   auto& cache = connectionCache();
   std::lock_guard lock(cache.mutex);
@@ -291,18 +356,37 @@ void HttpRequest::fail(int code, std::string message) {
   error_ = Error{code, std::move(message)};
 }
 
+void HttpRequest::performGuarded() {
+  {
+    std::lock_guard lock(inFlight().mutex);
+    inFlight().requests.insert(this);
+  }
+  perform();
+  std::lock_guard lock(inFlight().mutex);
+  inFlight().requests.erase(this);
+}
+
 void HttpRequest::startSynchronous() {
   if (started_.exchange(true)) return;
-  perform();
+  performGuarded();
   finished_.store(true);
 }
 
 void HttpRequest::startAsynchronous() {
   if (started_.exchange(true)) return;
-  std::thread([self = shared_from_this()] {
+  // Counted in flight from here, so that a request still waiting for a thread is cancelled too.
+  {
+    std::lock_guard lock(inFlight().mutex);
+    inFlight().requests.insert(this);
+  }
+  dispatchGlobal(QueuePriority::Default, [self = shared_from_this()] {
     self->perform();
+    {
+      std::lock_guard lock(inFlight().mutex);
+      inFlight().requests.erase(self.get());
+    }
     self->deliver();
-  }).detach();
+  });
 }
 
 void HttpRequest::deliver() {
@@ -322,113 +406,119 @@ void HttpRequest::perform() {
   if (cancelled_.load()) return fail(RequestCancelledErrorType, "The request was cancelled");
   if (Reachability::forcedOff()) return fail(ConnectionFailureErrorType, "The network is switched off");
 
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
-  if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    return fail(InternalErrorWhileBuildingRequestType, "Unable to create the transfer");
-  }
-
   HttpTransfer transfer{*this};
   transfer.deliverChunks = !delegate().expired();
-  auto timeOut = std::chrono::duration<double>(timeOutSeconds_ * timeOutScale());
-  long timeOutMs = std::max(1L, static_cast<long>(timeOut.count() * 1000));
+  const auto timeOut = std::chrono::duration<double>(timeOutSeconds_ * timeOutScale());
+  const long timeOutMs = std::max(1L, static_cast<long>(timeOut.count() * 1000));
 
   std::string method = method_;
   if (!postBody_.empty() && method == "GET") method = "POST";
+  const bool hasBody = method != "GET" && method != "HEAD";
 
-  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  CurlList headers;
+  for (const auto& [name, value] : requestHeaders_) headers.append(name + ": " + value);
+  // Only the headers the caller set: no form content type of curl's own, no "Expect".
+  if (!requestHeaders_.contains("Content-Type")) headers.append("Content-Type:");
+  headers.append("Expect:");
+  CurlList connectTo;
+  for (const auto& [host, target] : hostMap()) connectTo.append(host + "::" + target);
+
+  std::string address = url_;
+  for (int redirects = 0;; ++redirects) {
+    std::string location;
+    CURLcode result = transfer.runOnce(address, method, hasBody, headers.get(), connectTo.get(), timeOutMs,
+                                       timeOut, location);
+    if (result != CURLE_OK) {
+      int code = errorCodeFor(result);
+      return fail(
+          code, code == RequestCancelledErrorType ? "The request was cancelled" : curl_easy_strerror(result));
+    }
+    // A redirect is followed only without a body and within the same origin; otherwise its reply is
+    // the outcome.
+    if (location.empty() || !isRedirect(statusCode_.load()) || hasBody || !sameOrigin(address, location))
+      return;
+    if (redirects == kMaxRedirects) return fail(TooMuchRedirectionErrorType, "Too many redirects");
+    address = std::move(location);
+    std::lock_guard lock(responseMutex_);
+    responseData_.clear();
+    responseHeaders_.clear();
+  }
+}
+
+CURLcode HttpTransfer::runOnce(const std::string& address, const std::string& method, bool hasBody,
+                               curl_slist* headers, curl_slist* connectTo, long timeOutMs,
+                               std::chrono::duration<double> timeOut, std::string& location) {
+  HttpTransfer& transfer = *this;
+  // The connection cache outlives the handles that use it (declared first, released last).
   std::shared_ptr<SharedConnections> connections = sharedConnections();
-  curl_easy_setopt(easy, CURLOPT_SHARE, connections->handle());
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeOutMs);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "zorbe/1.0");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::onData);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::onProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-  if (!persistent_) {
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  MultiHandle multi(curl_multi_init());
+  EasyHandle easy(curl_easy_init());
+  if (!easy || !multi) return CURLE_FAILED_INIT;
+  CURL* e = easy.get();
+
+  curl_easy_setopt(e, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SHARE, connections->handle());
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are judged in perform()
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeOutMs);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "zorbe/1.0");
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::onData);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+  if (!request.persistent_) {
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
   }
   if (method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else {
-    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postBody_.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (hasBody) {
+    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.postBody_.data());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody_.size()));
   }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+  if (connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo);
 
-  curl_slist* headers = nullptr;
-  for (const auto& [name, value] : requestHeaders_) {
-    headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  }
-  // Only the headers the caller set: no form content type of curl's own, no "Expect".
-  if (!requestHeaders_.contains("Content-Type")) headers = curl_slist_append(headers, "Content-Type:");
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-
-  curl_slist* connectTo = nullptr;
-  for (const auto& [host, target] : hostMap()) {
-    connectTo = curl_slist_append(connectTo, (host + "::" + target).c_str());
-  }
-  if (connectTo) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
-
-  curl_multi_add_handle(multi, easy);
+  AddedTransfer added(multi.get(), e);
+  // cancel() wakes the poll below while the transfer runs.
   {
-    std::lock_guard lock(mutex_);
-    multi_ = multi;
+    std::lock_guard lock(request.mutex_);
+    request.multi_ = multi.get();
   }
+  ScopeExit forgetMulti{[this] {
+    std::lock_guard lock(request.mutex_);
+    request.multi_ = nullptr;
+  }};
 
   CURLcode result = CURLE_OK;
-  bool done = false;
-  while (!done) {
+  for (;;) {
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl_multi_perform(multi.get(), &running);
     if (running == 0) {
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
         if (message->msg == CURLMSG_DONE) result = message->data.result;
       }
-      done = true;
-    }
-    if (done) break;
-    if (cancelled_.load()) {
-      result = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
+    if (request.cancelled_.load()) return CURLE_ABORTED_BY_CALLBACK;
     auto idle = std::chrono::steady_clock::now() - transfer.lastActivity;
-    if (idle >= timeOut) {
-      result = CURLE_OPERATION_TIMEDOUT;
-      break;
-    }
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(timeOut - idle).count();
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr);
+    if (idle >= timeOut) return CURLE_OPERATION_TIMEDOUT;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(timeOut - idle).count();
+    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<long long>(wait, 1000)), nullptr);
   }
-
-  {
-    std::lock_guard lock(mutex_);
-    multi_ = nullptr;
+  if (result == CURLE_OK) {
+    char* redirect = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) location = redirect;
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
-  curl_slist_free_all(headers);
-  curl_slist_free_all(connectTo);
-
-  if (result != CURLE_OK) {
-    int code = errorCodeFor(result);
-    fail(code, code == RequestCancelledErrorType ? "The request was cancelled" : curl_easy_strerror(result));
-  }
+  return result;
 }
 
 }  // namespace zorbe::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -36,8 +35,12 @@ struct HeaderNameLess {
 using HttpHeaders = std::map<std::string, std::string, HeaderNameLess>;
 
 // One HTTP request over libcurl. Build it, then run it once, either blocking the calling thread
-// (startSynchronous) or on a worker thread with the outcome delivered to the delegate on the main
-// run loop (startAsynchronous). cancel() may be called from any thread.
+// (startSynchronous) or on the default-priority global queue with the outcome delivered to the
+// delegate on the main run loop (startAsynchronous). cancel() may be called from any thread.
+//
+// Redirects are followed only for requests without a body, and only to the same scheme, host and
+// port (at most five); any other redirect ends the request with the redirect reply itself, so a
+// body or a credential never reaches another host.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
  public:
   // Transport error codes.
@@ -86,16 +89,6 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Detaches the delegate (no callback will reach it) and cancels the request.
   void clearDelegatesAndCancel();
 
-  // --- application slots (thread-safe) ---
-  std::any argObj() const;
-  void setArgObj(std::any value);
-  std::any requestPaper() const;
-  void setRequestPaper(std::any value);
-  std::any msg() const;
-  void setMsg(std::any value);
-  std::string fileCode() const;
-  void setFileCode(std::string value);
-
   // --- running ---
   void startSynchronous();
   void startAsynchronous();
@@ -105,7 +98,6 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // outcome is delivered on the main run loop (whether or not a delegate is still there).
   bool isFinished() const { return finished_.load(); }
 
-  // --- outcome (read after the request has ended) ---
   // --- outcome (thread-safe; complete once the request has ended) ---
   std::optional<Error> error() const;
   int responseStatusCode() const { return statusCode_.load(); }
@@ -124,9 +116,13 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   static std::map<std::string, std::string> hostMap();
   // Closes the kept connections once no running request uses them (tests, before a server stops).
   static void closeIdleConnections();
+  // Cancels every request started and not yet ended, without waiting for them: each ends soon with
+  // RequestCancelledErrorType (the shell calls it when it quits). Returns how many it cancelled.
+  static std::size_t cancelAllInFlight();
 
  private:
   void perform();
+  void performGuarded();  // perform() while counted among the requests in flight
   void fail(int code, std::string message);
   void deliver();
 
@@ -138,10 +134,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   int tag_ = 0;
   bool persistent_ = true;
 
-  mutable std::mutex mutex_;  // delegate, slots, the running transfer's wake-up
+  mutable std::mutex mutex_;  // delegate, the running transfer's wake-up
   std::weak_ptr<HttpRequestDelegate> delegate_;
-  std::any argObj_, requestPaper_, msg_;
-  std::string fileCode_;
   void* multi_ = nullptr;  // the running transfer's multi handle, woken by cancel()
 
   std::atomic<bool> started_{false}, cancelled_{false}, finished_{false};

@@ -72,8 +72,10 @@ std::string Url::queryString(const Query& query) {
   return out;
 }
 
-std::string Url::appendingPathSegments(std::string base, const std::vector<std::string>& segments) {
+std::optional<std::string> Url::appendingPathSegments(std::string base,
+                                                      const std::vector<std::string>& segments) {
   for (const auto& segment : segments) {
+    if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
     base.push_back('/');
     base += encode(segment);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,10 @@ class Url {
   static std::string decode(std::string_view value);
   // "name=value&name=value" with both sides encoded.
   static std::string queryString(const Query& query);
-  // base + "/" + encoded segment for each segment.
-  static std::string appendingPathSegments(std::string base, const std::vector<std::string>& segments);
+  // base + "/" + encoded segment for each segment; nullopt when a segment is empty, "." or "..", which
+  // would move the address to another path.
+  static std::optional<std::string> appendingPathSegments(std::string base,
+                                                          const std::vector<std::string>& segments);
   // url + "?" + query (or "&" when url already has a query); url unchanged for an empty query.
   static std::string appendingQuery(std::string url, const Query& query);
   // Whether a text from a reply may stand as an id in a path or a file name: 1 to 64 letters,

@@ -249,6 +249,53 @@ std::string htmlEscape(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Compact JSON text of a value, as dump() writes it (invalid UTF-8 replaced), built with a stack of
+// its own so that a value nested however deep never exhausts the thread's stack.
+std::string compactJson(const nlohmann::ordered_json& root) {
+  using Json = nlohmann::ordered_json;
+  const auto scalar = [](const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  struct Frame {
+    const Json* container;
+    Json::const_iterator next;
+    bool first;
+  };
+  std::string out;
+  std::vector<Frame> open;
+  const auto enter = [&](const Json& value) {
+    if (value.is_object() || value.is_array()) {
+      out.push_back(value.is_object() ? '{' : '[');
+      open.push_back({&value, value.cbegin(), true});
+    } else {
+      out += scalar(value);
+    }
+  };
+  enter(root);
+  while (!open.empty()) {
+    Frame& frame = open.back();
+    if (frame.next == frame.container->cend()) {
+      out.push_back(frame.container->is_object() ? '}' : ']');
+      open.pop_back();
+      continue;
+    }
+    if (!frame.first) out.push_back(',');
+    frame.first = false;
+    if (frame.container->is_object()) {
+      out += scalar(Json(frame.next.key()));
+      out.push_back(':');
+    }
+    const Json& child = *frame.next;
+    ++frame.next;
+    enter(child);  // may grow `open`: `frame` is not used past this point
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string valueText(const nlohmann::ordered_json& value) {
   using Type = nlohmann::ordered_json::value_t;
   switch (value.type()) {
@@ -270,6 +317,9 @@ std::string valueText(const nlohmann::ordered_json& value) {
     }
     case Type::discarded:
       return "(null)";
+    case Type::array:
+    case Type::object:
+      return compactJson(value);
     default:
       return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   }

@@ -33,7 +33,6 @@ class CustomURLCacheTest : public ::testing::Test {
   // A finished GET of `url` from the stand-in, as the cache's background fetch delivers it.
   static std::shared_ptr<platform::HttpRequest> fetched(const std::string& url) {
     auto request = platform::HttpRequest::requestWithURL(url);
-    request->setArgObj(url);
     request->startSynchronous();
     return request;
   }

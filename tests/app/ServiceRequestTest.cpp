@@ -71,7 +71,7 @@ TEST_F(ServiceRequestTest, EachFormSendsItsMethodHeadersTokenAndBody) {
       {endpoints::oauth2_access_token,
        "POST",
        kJsonHeaders,
-       {{"content", "你好"}, {"client_id", "982985"}, {"client_secret", "00000000000000000000000000000000"}},
+       {{"client_id", "982985"}, {"client_secret", "00000000000000000000000000000000"}, {"content", "你好"}},
        {}},
       {endpoints::msg_getall, "GET", {}, nullptr, {{"accessToken", "tok-123"}}},
       {endpoints::user_bindmyvisitid, "GET", kJsonHeaders, nullptr, {{"accessToken", "tok-123"}}},
@@ -184,6 +184,18 @@ TEST_F(ServiceRequestTest, EachSuccessTestJudgesTheReply) {
       {SuccessTest::ResultIsOne, R"({"result":0})", false},
       {SuccessTest::ResultIsOne, R"({"result":2})", false},
       {SuccessTest::ResultIsOne, "[]", false},
+      // "result" read as the platform reads an integer value.
+      {SuccessTest::ResultIsOne, R"({"result":true})", true},
+      {SuccessTest::ResultIsOne, R"({"result":"01"})", true},
+      {SuccessTest::ResultIsOne, R"({"result":" +1 done"})", true},
+      {SuccessTest::ResultIsOne, R"({"result":1.0})", true},
+      {SuccessTest::ResultIsOne, R"({"result":false})", false},
+      {SuccessTest::ResultIsOne, R"({"result":"1x"})", true},
+      {SuccessTest::ResultIsOne, R"({"result":"x1"})", false},
+      {SuccessTest::ResultIsOne, R"({"result":"-1"})", false},
+      {SuccessTest::ResultIsOne, R"({"result":[1]})", false},
+      {SuccessTest::ResultIsOne, R"({"result":null})", false},
+      {SuccessTest::ResultIsOne, R"({"ok":1})", false},
       {SuccessTest::MsgIs, R"({"msg":"ok"})", true},
       {SuccessTest::MsgIs, R"({"msg":"用户不存在"})", false},
       {SuccessTest::MsgIs, "ok", false},
@@ -204,6 +216,105 @@ TEST_F(ServiceRequestTest, EachSuccessTestJudgesTheReply) {
     EXPECT_EQ(ServiceRequest::passes(endpoint, c.reply, json), c.passes)
         << static_cast<int>(c.test) << " " << c.reply;
   }
+}
+
+// A reply nested about 120 KB deep, as a hostile or broken service might send.
+std::string deeplyNested(const std::string& around = R"({"a":%,"b":1})") {
+  const std::size_t depth = 60'000;
+  const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+  std::string reply = around;
+  return reply.replace(reply.find('%'), 1, nested);
+}
+
+TEST_F(ServiceRequestTest, ADeeplyNestedReplyIsAFailedReplyWhateverTheTest) {
+  const SuccessTest tests[] = {SuccessTest::None,    SuccessTest::ContainsError, SuccessTest::ResultIsOne,
+                               SuccessTest::MsgIs,   SuccessTest::ErrorIsEmpty,  SuccessTest::IsArray,
+                               SuccessTest::IsObject};
+  const std::string replies[] = {deeplyNested(), deeplyNested(R"({"result":1,"msg":"ok","a":%})"),
+                                 deeplyNested("%")};
+  for (const auto& reply : replies) {
+    for (SuccessTest test : tests) {
+      SCOPED_TRACE(static_cast<int>(test));
+      standin.script("/msg/send", StandinScript::text(reply));
+      ServiceEndpoint send("/msg/send", RequestForm::PostTokenInBody, 10, test, "ok");
+      ServiceOutcome outcome = ServiceRequest(send).runSynchronous();
+      EXPECT_FALSE(outcome.isTransportFailure());
+      EXPECT_EQ(outcome.reply.size(), reply.size());
+      EXPECT_TRUE(outcome.json.is_discarded());
+      EXPECT_FALSE(outcome.succeeded);
+    }
+  }
+  EXPECT_TRUE(ServiceRequest::replyContainsError(deeplyNested()));
+  // Replies as deep as real ones are read as they are.
+  const std::string deep = std::string(100, '[') + "1" + std::string(100, ']');
+  EXPECT_EQ(ServiceRequest::parseReply(deep).dump(), deep);
+  EXPECT_TRUE(ServiceRequest::parseReply("{").is_discarded());
+}
+
+TEST_F(ServiceRequestTest, AFieldCutInsideACharacterGoesOutReplaced) {
+  const std::string cut = std::string("名字").substr(0, 4);  // "名" and the first byte of "字"
+  ServiceOutcome outcome;
+  EXPECT_NO_THROW(outcome = ServiceRequest(endpoints::msg_send).field("content", cut).runSynchronous());
+  EXPECT_FALSE(outcome.isTransportFailure());
+  EXPECT_EQ(only("/msg/send").body, "{\"content\":\"名\xEF\xBF\xBD\",\"accessToken\":\"tok-123\"}");
+}
+
+TEST_F(ServiceRequestTest, ATokenThatIsNotStoredIsLeftOutOfBodiesAndEmptyInQueries) {
+  Single::sharedSingle().systemConfig()->setAccessToken("");
+  struct Case {
+    const ServiceEndpoint& endpoint;
+    const char* body;  // nullptr: no body
+    std::vector<std::pair<std::string, std::string>> query;
+  };
+  const Case cases[] = {
+      {endpoints::msg_send, R"({"content":"x"})", {}},
+      {endpoints::msg_savepushuser, R"({"content":"x"})", {{"accessToken", ""}}},
+      {endpoints::msg_getall, nullptr, {{"accessToken", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endpoint.path);
+    ServiceRequest request(c.endpoint);
+    if (c.body) request.field("content", "x");
+    request.runSynchronous();
+    StandinRequest recorded = only(c.endpoint.path);
+    EXPECT_EQ(recorded.body, c.body ? c.body : "");
+    EXPECT_EQ(recorded.query, c.query);
+  }
+  // The logout's explicit token is sent as given.
+  ServiceRequest(endpoints::msg_setread).accessToken("gone").runSynchronous();
+  EXPECT_EQ(only("/msg/setread").body, R"({"accessToken":"gone"})");
+}
+
+TEST_F(ServiceRequestTest, ClientKeysGoWhereTheCallerPlacesThem) {
+  using Query = std::vector<std::pair<std::string, std::string>>;
+  const std::string id = "982985", secret = "00000000000000000000000000000000";
+  ServiceRequest(endpoints::oauth2_authtmpuser)
+      .query("n", "1")
+      .clientKeys()
+      .query("gradeid", "7")
+      .runSynchronous();
+  EXPECT_EQ(only("/oauth2/authtmpuser").query,
+            (Query{{"n", "1"}, {"client_id", id}, {"client_secret", secret}, {"gradeid", "7"}}));
+  ServiceRequest(endpoints::oauth2_checkmobile).field("mobile", "13800000000").runSynchronous();
+  EXPECT_EQ(only("/oauth2/checkmobile").body,
+            R"({"client_id":"982985","client_secret":")" + secret + R"(","mobile":"13800000000"})");
+  ServiceRequest(endpoints::oauth2_checkcode).field("a", "1").clientKeys().field("b", "2").runSynchronous();
+  EXPECT_EQ(only("/oauth2/checkcode").body,
+            R"({"a":"1","client_id":"982985","client_secret":")" + secret + R"(","b":"2"})");
+}
+
+TEST_F(ServiceRequestTest, APathIdNamingAFolderIsRefusedAndNothingIsSent) {
+  for (const char* id : {".", "..", ""}) {
+    SCOPED_TRACE(id);
+    ServiceRequest request(endpoints::user_delete);
+    request.pathId("42").pathId(id);
+    EXPECT_EQ(request.url(), "");
+    ServiceOutcome outcome = request.runSynchronous();
+    ASSERT_TRUE(outcome.isTransportFailure());
+    EXPECT_EQ(*outcome.transportError, HttpRequest::UnableToCreateRequestErrorType);
+    EXPECT_FALSE(outcome.succeeded);
+  }
+  EXPECT_TRUE(standin.requests().empty());
 }
 
 // The judging of a real reply, through the stand-in.

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequest.h"
 #include "tests/support/StandinServerFixture.h"
 
@@ -55,6 +56,41 @@ TEST(HttpRequestConcurrency, CancelsRacingWithTransfersEndEveryRequest) {
       EXPECT_EQ(request->responseStatusCode(), 404);
     }
   }
+}
+
+// Cancelling every request in flight while requests start and end, blocking and queued alike.
+TEST(HttpRequestConcurrency, CancellingAllRacesWithStartsAndEnds) {
+  test::StandinFixture standin;
+  std::vector<std::shared_ptr<HttpRequest>> blocking, queued;
+  for (int i = 0; i < 10; ++i) {
+    blocking.push_back(HttpRequest::requestWithURL("http://api.zorbe.test/race"));
+    queued.push_back(HttpRequest::requestWithURL("http://api.zorbe.test/race"));
+  }
+  std::atomic<bool> running{true};
+  std::thread canceller([&] {
+    while (running) HttpRequest::cancelAllInFlight();
+  });
+  std::vector<std::thread> runners;
+  for (auto& request : blocking) runners.emplace_back([request] { request->startSynchronous(); });
+  for (auto& request : queued) request->startAsynchronous();
+  for (auto& thread : runners) thread.join();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    for (const auto& request : queued)
+      if (!request->isFinished()) return false;
+    return true;
+  }));
+  running = false;
+  canceller.join();
+  for (const auto& list : {blocking, queued}) {
+    for (const auto& request : list) {
+      if (request->error()) {
+        EXPECT_EQ(request->error()->code, HttpRequest::RequestCancelledErrorType);
+      } else {
+        EXPECT_EQ(request->responseStatusCode(), 404);
+      }
+    }
+  }
+  EXPECT_EQ(HttpRequest::cancelAllInFlight(), 0u);
 }
 
 }  // namespace

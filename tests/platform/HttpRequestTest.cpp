@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/Url.h"
 #include "tests/support/Gate.h"
 #include "tests/support/ManualTime.h"
 #include "tests/support/StandinServerFixture.h"
@@ -41,6 +45,90 @@ class RecordingDelegate : public HttpRequestDelegate {
 
  private:
   std::shared_ptr<std::atomic<int>> calls_;
+};
+
+std::string lowered(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A server on loopback for what the stand-in cannot script: redirects with a "Location" and a
+// reply that drips one byte every 50 ms. Both host names below reach it through the host map.
+class OriginServer {
+ public:
+  struct Hit {
+    std::string host, method, body;
+  };
+
+  OriginServer() {
+    server_.Get("/to", [this](const httplib::Request& request, httplib::Response& response) {
+      arrive(request, response);
+    });
+    server_.Post("/to", [this](const httplib::Request& request, httplib::Response& response) {
+      arrive(request, response);
+    });
+    auto redirect = [this](const httplib::Request& request, httplib::Response& response) {
+      response.status = std::stoi(request.get_param_value("status"));
+      response.set_header("Location", request.get_param_value("to"));
+      response.set_content("moved", "text/plain");
+    };
+    server_.Get("/from", redirect);
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 302;
+      response.set_header("Location", "/loop");
+    });
+    server_.Post("/from", redirect);
+    server_.Get("/drip", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(mutex_);
+        if (stopping_) return false;
+        ++dripped_;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; });
+        return !stopping_ && sink.write("x", 1);
+      });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (const char* host : {"origin.zorbe.test", "elsewhere.zorbe.test"})
+      HttpRequest::mapHost(host, "127.0.0.1:" + std::to_string(port_));
+  }
+  ~OriginServer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    HttpRequest::closeIdleConnections();
+    server_.stop();
+    thread_.join();
+  }
+
+  std::vector<Hit> arrivals() const {
+    std::lock_guard lock(mutex_);
+    return arrivals_;
+  }
+  // Waits (within a limit) until the drips have sent `bytes` bytes in all.
+  bool waitForDrips(int bytes) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return dripped_ >= bytes; });
+  }
+
+ private:
+  void arrive(const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    arrivals_.push_back({request.get_header_value("Host"), request.method, request.body});
+    response.set_content("arrived", "text/plain");
+  }
+
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Hit> arrivals_;
+  int dripped_ = 0;
+  bool stopping_ = false;
 };
 
 class HttpRequestTest : public ::testing::Test {
@@ -161,6 +249,84 @@ TEST_F(HttpRequestTest, CancelFromAnotherThreadEndsABlockingRequestWithCodeFour)
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(4));
 }
 
+// A redirect is followed only by a request without a body, and only within its scheme, host and
+// port: the password of a sign-in body never reaches another host.
+TEST_F(HttpRequestTest, RedirectsStayWithTheirOriginAndNeverCarryABody) {
+  OriginServer origin;
+  struct Case {
+    const char* name;
+    bool withBody;
+    int status;
+    std::string to;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"same origin", false, 302, "http://origin.zorbe.test/to", true},
+      {"relative", false, 301, "/to", true},
+      {"see other", false, 303, "http://ORIGIN.zorbe.test:80/to", true},
+      {"other host", false, 302, "http://elsewhere.zorbe.test/to", false},
+      {"other port", false, 302, "http://origin.zorbe.test:8080/to", false},
+      {"other scheme", false, 302, "https://origin.zorbe.test/to", false},
+      {"body, same origin", true, 307, "http://origin.zorbe.test/to", false},
+      {"body, other host, 307", true, 307, "http://elsewhere.zorbe.test/to", false},
+      {"body, other host, 308", true, 308, "http://elsewhere.zorbe.test/to", false},
+      {"body, other host, 302", true, 302, "http://elsewhere.zorbe.test/to", false},
+  };
+  std::size_t arrivals = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = HttpRequest::requestWithURL(
+        "http://origin.zorbe.test/from?status=" + std::to_string(c.status) + "&to=" + Url::encode(c.to));
+    if (c.withBody) request->appendPostData(R"({"password":"secret","client_secret":"s"})");
+    request->startSynchronous();
+    EXPECT_FALSE(request->error());
+    if (c.followed) {
+      EXPECT_EQ(request->responseStatusCode(), 200);
+      EXPECT_EQ(request->responseString(), "arrived");
+      ASSERT_EQ(origin.arrivals().size(), ++arrivals);
+      EXPECT_EQ(lowered(origin.arrivals().back().host), "origin.zorbe.test");
+    } else {
+      EXPECT_EQ(request->responseStatusCode(), c.status);
+      EXPECT_EQ(request->responseString(), "moved");
+      EXPECT_EQ(request->responseHeader("Location"), c.to);
+      EXPECT_EQ(origin.arrivals().size(), arrivals);
+    }
+  }
+  // A redirect that goes round ends after five.
+  auto loop = HttpRequest::requestWithURL("http://origin.zorbe.test/loop");
+  loop->startSynchronous();
+  ASSERT_TRUE(loop->error());
+  EXPECT_EQ(loop->error()->code, HttpRequest::TooMuchRedirectionErrorType);
+}
+
+// A reply that drips keeps a request alive past its time-out (which counts idle time); quitting
+// ends every request in flight at once, blocking or not.
+TEST_F(HttpRequestTest, CancellingAllInFlightEndsDrippingRequestsAtOnce) {
+  OriginServer origin;
+  auto blocking = HttpRequest::requestWithURL("http://origin.zorbe.test/drip");
+  auto queued = HttpRequest::requestWithURL("http://origin.zorbe.test/drip");
+  auto delegate = std::make_shared<RecordingDelegate>();
+  queued->setDelegate(delegate);
+  std::thread runner([&] { blocking->startSynchronous(); });
+  queued->startAsynchronous();
+  // Two drips of 30 bytes each take 1.5 s, three times the scaled 10 s time-out.
+  ASSERT_TRUE(origin.waitForDrips(60));
+  EXPECT_FALSE(blocking->isFinished());
+  EXPECT_FALSE(queued->isFinished());
+
+  auto start = steady_clock::now();
+  EXPECT_EQ(HttpRequest::cancelAllInFlight(), 2u);
+  runner.join();
+  ASSERT_TRUE(runUntilFinished(queued));
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(2));
+  for (const auto& request : {blocking, queued}) {
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->code, HttpRequest::RequestCancelledErrorType);
+  }
+  EXPECT_EQ(delegate->failed.size(), 1u);
+  EXPECT_EQ(HttpRequest::cancelAllInFlight(), 0u);
+}
+
 TEST_F(HttpRequestTest, TwoDelegatesWithTheSameTagReceiveOnlyTheirOwnCallbacks) {
   standin.script("/one", StandinScript::text("first"));
   standin.script("/two", StandinScript::text("second", 500));
@@ -252,16 +418,6 @@ TEST_F(HttpRequestTest, ConnectionsAreReusedUnlessARequestTurnsItOff) {
   int fresh = portOf(false);
   EXPECT_NE(fresh, first);
   EXPECT_NE(portOf(true), fresh);  // a connection that was not to be kept is not reused
-}
-
-TEST_F(HttpRequestTest, ApplicationSlotsHoldWhatTheyAreGiven) {
-  auto request = HttpRequest::requestWithURL(apiUrl("/x"));
-  request->setRequestPaper(std::make_shared<std::string>("paper"));
-  request->setFileCode("code");
-  EXPECT_EQ(*std::any_cast<std::shared_ptr<std::string>>(request->requestPaper()), "paper");
-  EXPECT_EQ(request->fileCode(), "code");
-  EXPECT_FALSE(request->argObj().has_value());
-  EXPECT_FALSE(request->msg().has_value());
 }
 
 }  // namespace

@@ -159,5 +159,26 @@ TEST(TextTest, ValueTextOfEveryJsonKind) {
   EXPECT_EQ(valueText(Json(1.0 / 3)), "0.3333333333333333");
 }
 
+// Arrays and objects read as compact JSON, the same text however deep they nest.
+TEST(TextTest, ValueTextOfNestedValuesIsTheirCompactJson) {
+  using Json = nlohmann::ordered_json;
+  for (const char* text :
+       {"[]", "{}", R"([[],{},[{}]])", R"({"z":{"y":[1,2.5,-3,null,true,"x"]},"a":{}})",
+        R"({"quote\"key":"line\nbreak","tab":"\t\u0001","名":"字"})", R"([1.0,1e300,0.1])"}) {
+    const Json value = Json::parse(text);
+    EXPECT_EQ(valueText(value), value.dump()) << text;
+  }
+  Json broken = Json::array({std::string("a\xFF")});
+  EXPECT_EQ(valueText(broken), "[\"a\xEF\xBF\xBD\"]");
+
+  // A member nested 100,000 deep (the parser builds it without recursion; writing it out must not
+  // recurse either).
+  const std::size_t depth = 100'000;
+  const Json deep = Json::parse(R"({"a":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
+  const std::string text = valueText(deep, "a");
+  ASSERT_EQ(text.size(), 2 * depth);
+  EXPECT_EQ(text.find(']'), depth);
+}
+
 }  // namespace
 }  // namespace zorbe::platform::text

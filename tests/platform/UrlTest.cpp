@@ -36,6 +36,11 @@ TEST(UrlTest, QueriesAndPathSegmentsAreBuiltFromEncodedParts) {
   EXPECT_EQ(Url::appendingQuery("http://h/p", {}), "http://h/p");
   EXPECT_EQ(Url::appendingPathSegments("http://h/user/delete", {"42", "../x"}),
             "http://h/user/delete/42/..%2Fx");
+  // A segment that would name this folder or the one above it, or none, is refused.
+  for (const char* segment : {".", "..", ""}) {
+    EXPECT_EQ(Url::appendingPathSegments("http://h/user/delete", {"42", segment}), std::nullopt) << segment;
+  }
+  EXPECT_EQ(Url::appendingPathSegments("http://h/user/delete", {"...", ".x"}), "http://h/user/delete/.../.x");
 }
 
 TEST(UrlTest, IdsAreCheckedBeforeTheyBecomePartsOfPathsOrNames) {

@@ -63,6 +63,35 @@ TEST(SignInRules, OnlyAnOkReplyWithATokenIsAccepted) {
   }
 }
 
+// What a refused token reply shows: only a "msg" that is a text, and never the word of success.
+TEST(SignInRules, ARefusalShowsOnlyAMsgThatIsAText) {
+  const struct {
+    ordered_json reply;
+    const char* shown;
+  } cases[] = {
+      {{{"msg", "用户名或密码错误"}}, "用户名或密码错误"},
+      {{{"msg", ordered_json::array({"ok"})}}, ""},
+      {{{"msg", {{"a", "b"}}}}, ""},
+      {{{"msg", 5}}, ""},
+      {{{"msg", nullptr}}, ""},
+      {{{"msg", "ok"}, {"accessToken", 5}}, ""},
+      {{{"msg", "ok"}, {"accessToken", ordered_json::array({"t"})}}, ""},
+      {{{"msg", "ok"}}, ""},
+      {ordered_json::array({"ok"}), ""},
+      {ordered_json(ordered_json::value_t::discarded), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(loginViewController::isAcceptedToken(c.reply)) << c.reply.dump();
+    EXPECT_EQ(loginViewController::refusalText(c.reply), c.shown) << c.reply.dump();
+  }
+}
+
+// About 120 KB of nesting inside a reply.
+std::string deeplyNested(const std::string& before, const std::string& after) {
+  const std::size_t depth = 60'000;
+  return before + std::string(depth, '[') + std::string(depth, ']') + after;
+}
+
 TEST_F(SignInRoadTest, OutcomesDecideOverlayRootNotificationAndBusyFlag) {
   struct Case {
     const char* name;
@@ -102,6 +131,36 @@ TEST_F(SignInRoadTest, OutcomesDecideOverlayRootNotificationAndBusyFlag) {
       {"user info not an object",
        [this, late] { standin.script("/user/getinfo", late(StandinScript::text("busy"))); }, "", false, 1, 0,
        false},
+      {"msg not a text",
+       [this, late] {
+         standin.script("/oauth2/access_token",
+                        late(StandinScript::json({{"msg", ordered_json::array({"ok"})}})));
+       },
+       "", true, 1, 0, false},
+      {"ok with a token that is not a text",
+       [this, late] {
+         standin.script("/oauth2/access_token",
+                        late(StandinScript::json({{"msg", "ok"}, {"accessToken", 5}})));
+       },
+       "", true, 1, 0, false},
+      {"deeply nested token reply",
+       [this, late] {
+         standin.script(
+             "/oauth2/access_token",
+             late(StandinScript::text(deeplyNested(R"({"msg":"ok","accessToken":"t","a":)", "}"))));
+       },
+       "", true, 1, 0, false},
+      {"deeply nested user info",
+       [this, late] {
+         standin.script("/user/getinfo",
+                        late(StandinScript::text(deeplyNested(R"({"userId":"7","a":)", "}"))));
+       },
+       "", false, 1, 0, false},
+      {"deeply nested user id",
+       [this, late] {
+         standin.script("/user/getinfo", late(StandinScript::text(deeplyNested(R"({"userId":)", "}"))));
+       },
+       "", false, 1, 0, false},
       {"no connection", [this] { standin.script("/oauth2/access_token", StandinScript::dropped()); },
        "无网络连接", false, 1, 0, false},
       {"timed out",
@@ -145,6 +204,47 @@ TEST_F(SignInRoadTest, AReplyWithoutAnAccountKeepsTheDeviceUserAndItsFile) {
   signInDemo();
   EXPECT_EQ(AccountFiles::readLastUserID(), "20001");
   EXPECT_EQ(Single::sharedSingle().userInfo(), previous);
+}
+
+// An id from the reply that is no id never becomes the user, the stored record or the last user's
+// file: the sign-in ends on its failure road.
+TEST_F(SignInRoadTest, AUserIdThatIsNoIdIsRefused) {
+  AccountFiles::writeLastUserID("20001");
+  const ordered_json ids[] = {ordered_json::array({1}), {{"a", "b"}}, "../../etc/x", ".", "..", "a b",
+                              std::string(65, '1')};
+  for (const auto& id : ids) {
+    SCOPED_TRACE(id.dump());
+    Single::sharedSingle().setUserInfo(nullptr);
+    const int endBefore = posted("EndRefreshing");
+    standin.script("/user/getinfo", StandinScript::json({{"userId", id}, {"domain", "zorbe.cn"}}));
+    signInDemo();
+    EXPECT_EQ(Single::sharedSingle().userInfo(), nullptr);
+    EXPECT_EQ(AccountFiles::readLastUserID(), "20001");
+    EXPECT_EQ(posted("EndRefreshing") - endBefore, 1);
+    EXPECT_EQ(posted("LoginReload"), 0);
+    EXPECT_FALSE(User::IsUserInfoAtSQL(User(ordered_json{{"userId", id}})));
+  }
+  // A well-formed id still signs in.
+  signInDemo();
+  ASSERT_TRUE(Single::sharedSingle().userInfo());
+  EXPECT_EQ(Single::sharedSingle().userInfo()->userID, "10001");
+}
+
+// Both token requests send their members in the documented order.
+TEST_F(SignInRoadTest, TokenRequestsSendTheirMembersInOrder) {
+  signInDemo();
+  const ordered_json body = standin.requestsTo("/oauth2/access_token").at(0).json();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : body.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"client_id", "client_secret", "grant_type", "popServerID",
+                                            "username", "password"}));
+  login->ghostLogin();
+  settleSignIn();
+  const auto query = standin.requestsTo("/oauth2/authtmpuser").at(0).query;
+  std::vector<std::string> names;
+  for (const auto& [name, value] : query) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"n", "client_id", "client_secret", "gradeid", "province", "city",
+                                             "checkcode"}));
 }
 
 TEST_F(SignInRoadTest, SuccessStoresTheUserOnceWithOneWelcomeNotice) {

@@ -106,6 +106,10 @@ TEST_F(TempUserSetUpTest, CreationSendsTheChoicesAndEntersTheApplication) {
   ASSERT_TRUE(waitFor([&] { return root() == Single::sharedSingle().mainTabBar; }));
   settleSignIn();
   auto request = standin.requestsTo("/oauth2/authtmpuser").at(0);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : request.query) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"n", "client_id", "client_secret", "gradeid", "province", "city",
+                                             "checkcode", "wenlitype", "gradetype"}));
   EXPECT_EQ(request.param("n"), "1");
   EXPECT_EQ(request.param("gradeid"), "8");
   EXPECT_EQ(request.param("gradetype"), "0");
