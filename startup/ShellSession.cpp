@@ -8,6 +8,7 @@
 #include "app/Single.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/ScreenDriver.h"
@@ -45,7 +46,9 @@ std::variant<ShellOptions, std::string> ShellOptions::parse(const std::vector<st
 ShellSession::ShellSession(ShellOptions options) : options_(std::move(options)) {}
 
 ShellSession::~ShellSession() {
-  // A sign-in still under way ends before the program does.
+  // Quitting ends every request in flight at once (a peer that answers a byte a second never holds
+  // the program), then lets the sign-in that waited for one take its failure road.
+  platform::HttpRequest::cancelAllInFlight();
   if (auto login = loginViewController::shared()) {
     platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, std::chrono::seconds(15));
   }

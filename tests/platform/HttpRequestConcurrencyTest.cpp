@@ -60,7 +60,7 @@ TEST(HttpRequestConcurrency, CancelsRacingWithTransfersEndEveryRequest) {
 
 // Cancelling every request in flight while requests start and end, blocking and queued alike.
 TEST(HttpRequestConcurrency, CancellingAllRacesWithStartsAndEnds) {
-  test::StandinFixture standin;
+  test::StandinServerFixture standin;
   std::vector<std::shared_ptr<HttpRequest>> blocking, queued;
   for (int i = 0; i < 10; ++i) {
     blocking.push_back(HttpRequest::requestWithURL("http://api.zorbe.test/race"));
