@@ -5,8 +5,8 @@
 
 namespace zorbe::test {
 
-StandinFixture::StandinFixture()
-    : server_(std::make_unique<standin::StandinServer>(standin::StandinServer::Options{})),
+StandinFixture::StandinFixture(standin::StandinServer::Options options)
+    : server_(std::make_unique<standin::StandinServer>(std::move(options))),
       previousScale_(platform::HttpRequest::timeOutScale()) {
   server_->start();
   AppSettings::shared().loadBundle();

@@ -12,11 +12,13 @@ namespace zorbe::test {
 // The stand-in service in-process on an ephemeral loopback port for the span of a test. Every host
 // of the settings reaches it through the HTTP client's host map, and the client's time-outs are
 // scaled down (10 s take kTimeOutScale * 10 s). Settings, host map and scale are put back afterwards.
+// A test that needs another server (more or fewer kept requests, a data folder) passes its options.
 class StandinFixture {
  public:
   static constexpr double kTimeOutScale = 0.05;
 
-  StandinFixture();
+  StandinFixture() : StandinFixture(standin::StandinServer::Options{}) {}
+  explicit StandinFixture(standin::StandinServer::Options options);
   ~StandinFixture();
   StandinFixture(const StandinFixture&) = delete;
   StandinFixture& operator=(const StandinFixture&) = delete;
