@@ -193,6 +193,20 @@ TEST(MultipartTest, ReadsTheUploadAsTheApplicationWritesItAndClosedBodiesAlike) 
   EXPECT_FALSE(Multipart::boundaryOf("application/json"));
 }
 
+TEST(MultipartTest, ABodyOfMorePartsThanAnyFormIsRefused) {
+  auto body = [](std::size_t parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts; ++i)
+      text += "--B\r\nContent-Disposition: form-data; name=\"p\"\r\n\r\nx\r\n";
+    return text + "--B--\r\n";
+  };
+  auto most = Multipart::parse(body(Multipart::kMaxParts), "B");
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->size(), Multipart::kMaxParts);
+  EXPECT_FALSE(Multipart::parse(body(Multipart::kMaxParts + 1), "B"));
+  EXPECT_FALSE(Multipart::parse(body(1000000), "B"));
+}
+
 TEST(MultipartTest, TheClientsBodiesReadBackPartForPart) {
   platform::MultipartBody form;
   form.addField("accessToken", "tok");
