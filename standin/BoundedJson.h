@@ -20,6 +20,8 @@ class BoundedJson {
   };
 
   static Result parse(std::string_view text, int maxDepth = kMaxDepth);
+  // Whether the text begins as JSON and nests past the limit; reads it without keeping anything.
+  static bool nestsTooDeep(std::string_view text, int maxDepth = kMaxDepth);
 };
 
 }  // namespace zorbe::standin

@@ -273,7 +273,7 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   if (auto script = takeScript(recorded.path)) return answer(*script, response);
 
   StandinReply reply;
-  if (BoundedJson::parse(recorded.body).outcome == BoundedJson::Outcome::tooDeep) {
+  if (BoundedJson::nestsTooDeep(recorded.body)) {
     reply = StandinReply::error("too_deep", "the request body nests deeper than " +
                                                 std::to_string(BoundedJson::kMaxDepth) + " levels");
   } else if (const auto* entry = handlers_.find(recorded.method, recorded.path)) {

@@ -39,6 +39,7 @@ TEST(BoundedJsonTest, NestingPastTheLimitIsRefusedAndAnythingElseReadsAsJsonDoes
     SCOPED_TRACE(row.text.substr(0, 80));
     auto result = BoundedJson::parse(row.text);
     EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(BoundedJson::nestsTooDeep(row.text), row.outcome == Outcome::tooDeep);
     if (row.outcome == Outcome::parsed) {
       EXPECT_EQ(result.value, nlohmann::ordered_json::parse(row.text));
     } else {
