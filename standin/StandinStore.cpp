@@ -33,6 +33,8 @@ bool exec(sqlite3* db, const char* sql) {
 
 void StandinStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
 
+void StandinStore::Closer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
 StandinStore::StandinStore(const std::filesystem::path& folder) {
   std::string file = ":memory:";
   if (!folder.empty()) {
@@ -67,15 +69,29 @@ void StandinStore::giveBack(Connection reader) {
   idleReaders_.push_back(std::move(reader));
 }
 
-std::vector<StandinStore::Row> StandinStore::run(sqlite3* db, const std::string& sql,
-                                                 const std::vector<Value>& values, bool& ok, int* changes) {
-  std::vector<Row> rows;
-  ok = false;
+StandinStore::Statement StandinStore::prepare(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     platform::log::error("stand-in store: {}: {}", sqlite3_errmsg(db), sql);
-    return rows;
+    sqlite3_finalize(statement);
+    return nullptr;
   }
+  return Statement(statement);
+}
+
+std::vector<StandinStore::Row> StandinStore::run(sqlite3* db, const std::string& sql,
+                                                 const std::vector<Value>& values, bool& ok, int* changes) {
+  Statement statement = prepare(db, sql);
+  if (!statement) {
+    ok = false;
+    return {};
+  }
+  return run(statement.get(), values, ok, changes);
+}
+
+std::vector<StandinStore::Row> StandinStore::run(sqlite3_stmt* statement, const std::vector<Value>& values,
+                                                 bool& ok, int* changes) {
+  std::vector<Row> rows;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     if (values[i]) {
@@ -96,9 +112,9 @@ std::vector<StandinStore::Row> StandinStore::run(sqlite3* db, const std::string&
     rows.push_back(std::move(row));
   }
   ok = step == SQLITE_DONE;
+  sqlite3* db = sqlite3_db_handle(statement);
   if (changes) *changes = sqlite3_changes(db);
-  if (!ok) platform::log::error("stand-in store: {}: {}", sqlite3_errmsg(db), sql);
-  sqlite3_finalize(statement);
+  if (!ok) platform::log::error("stand-in store: {}: {}", sqlite3_errmsg(db), sqlite3_sql(statement));
   return rows;
 }
 
@@ -124,11 +140,14 @@ std::vector<StandinStore::Row> StandinStore::query(const std::string& sql, const
   Connection reader = takeReader();
   if (!reader) return write(sql, values, ok);
   // A statement that writes (INSERT ... RETURNING) belongs on the write connection.
-  sqlite3_stmt* probe = nullptr;
-  const bool readOnly = sqlite3_prepare_v2(reader.get(), sql.c_str(), -1, &probe, nullptr) == SQLITE_OK &&
-                        probe && sqlite3_stmt_readonly(probe);
-  sqlite3_finalize(probe);
-  std::vector<Row> rows = readOnly ? run(reader.get(), sql, values, ok, nullptr) : write(sql, values, ok);
+  Statement statement = prepare(reader.get(), sql);
+  std::vector<Row> rows;
+  if (statement && sqlite3_stmt_readonly(statement.get())) {
+    rows = run(statement.get(), values, ok, nullptr);
+  } else if (statement) {
+    rows = write(sql, values, ok);
+  }
+  statement.reset();  // before the connection goes back to the pool
   giveBack(std::move(reader));
   return rows;
 }

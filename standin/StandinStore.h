@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zorbe::standin {
 
@@ -51,11 +52,16 @@ class StandinStore {
  private:
   struct Closer {
     void operator()(sqlite3* db) const;
+    void operator()(sqlite3_stmt* statement) const;
   };
   using Connection = std::unique_ptr<sqlite3, Closer>;
+  using Statement = std::unique_ptr<sqlite3_stmt, Closer>;
 
-  std::vector<Row> run(sqlite3* db, const std::string& sql, const std::vector<Value>& values, bool& ok,
-                       int* changes);
+  static Statement prepare(sqlite3* db, const std::string& sql);
+  static std::vector<Row> run(sqlite3* db, const std::string& sql, const std::vector<Value>& values, bool& ok,
+                              int* changes);
+  static std::vector<Row> run(sqlite3_stmt* statement, const std::vector<Value>& values, bool& ok,
+                              int* changes);
   std::vector<Row> write(const std::string& sql, const std::vector<Value>& values, bool& ok,
                          int* changes = nullptr);
   bool inTransaction() const { return transactionThread_.load() == std::this_thread::get_id(); }
