@@ -45,6 +45,7 @@ std::optional<std::vector<MultipartPart>> Multipart::parse(std::string_view body
     if (body.substr(at, 2) == "--") break;  // the closing delimiter
     if (body.substr(at, 2) == "\r\n") at += 2;
     if (at >= body.size()) break;  // a plain delimiter line at the end
+    if (parts.size() == kMaxParts) return std::nullopt;
     auto headersEnd = body.find("\r\n\r\n", at);
     if (headersEnd == std::string_view::npos) return std::nullopt;
     MultipartPart part;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "standin/BoundedJson.h"
+
 namespace zorbe::standin {
 
 using nlohmann::ordered_json;
@@ -20,7 +22,7 @@ std::optional<std::string> StandinRequest::header(const std::string& name) const
   return std::nullopt;
 }
 
-ordered_json StandinRequest::json() const { return ordered_json::parse(body, nullptr, false); }
+ordered_json StandinRequest::json() const { return BoundedJson::parse(body).value; }
 
 std::string StandinRequest::accessToken() const {
   for (const char* spelling : {"accessToken", "accesstoken"}) {

@@ -9,7 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/net/Url.h"
 #include "platform/text/Text.h"
-#include "standin/StandinHandlers.h"
+#include "standin/BoundedJson.h"
 
 namespace zorbe::standin {
 
@@ -77,7 +77,7 @@ StandinServer::StandinServer(Options options)
     : options_(std::move(options)),
       store_(std::make_unique<StandinStore>(options_.data)),
       server_(std::make_unique<httplib::Server>()) {
-  for (const auto& schema : StandinHandlers::schemas()) store_->executeScript(schema);
+  for (const auto& schema : handlers_.schemas()) store_->executeScript(schema);
 
   server_->set_keep_alive_timeout(1);
   server_->set_tcp_nodelay(true);
@@ -181,7 +181,7 @@ std::string StandinServer::baseAddress() const {
 
 std::vector<StandinRequest> StandinServer::requests() const {
   std::lock_guard lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
 }
 
 std::vector<StandinRequest> StandinServer::requestsTo(const std::string& path) const {
@@ -264,15 +264,19 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   if (putAside) recorded.headers.emplace_back("Content-Type", request.get_header_value(kPutAsideContentType));
   recorded.body = body;
   recorded.remotePort = request.remote_port;
-  {
+  if (options_.keepRequests > 0) {
     std::lock_guard lock(mutex_);
+    if (requests_.size() >= options_.keepRequests) requests_.pop_front();
     requests_.push_back(recorded);
   }
 
   if (auto script = takeScript(recorded.path)) return answer(*script, response);
 
   StandinReply reply;
-  if (const auto* entry = StandinHandlers::find(recorded.method, recorded.path)) {
+  if (BoundedJson::nestsTooDeep(recorded.body)) {
+    reply = StandinReply::error("too_deep", "the request body nests deeper than " +
+                                                std::to_string(BoundedJson::kMaxDepth) + " levels");
+  } else if (const auto* entry = handlers_.find(recorded.method, recorded.path)) {
     StandinContext context{*store_, options_.bank};
     reply = entry->handler(recorded, context);
   } else {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "standin/StandinHandlers.h"
 #include "standin/StandinRequest.h"
 #include "standin/StandinStore.h"
 
@@ -39,9 +42,10 @@ struct StandinScript {
   static StandinScript chunked(std::string body, std::size_t chunkSize);
 };
 
-// The stand-in API, resource and web service: a cpp-httplib server on loopback. Every request is
-// recorded; each path can be scripted; the registered handlers (StandinHandlers) answer the rest,
-// and a path without a handler answers a clear error.
+// The stand-in API, resource and web service: a cpp-httplib server on loopback. The most recent
+// requests are recorded (Options::keepRequests of them); each path can be scripted; the standard
+// handlers (StandinHandlers) answer the rest, and a path without a handler answers a clear error,
+// as does a JSON body that nests too deeply (400, "too_deep").
 class StandinServer {
  public:
   struct Options {
@@ -49,7 +53,11 @@ class StandinServer {
     int port = 0;                // 0: an ephemeral port
     std::filesystem::path bank;  // the demo question bank
     std::filesystem::path data;  // the store's folder; empty: in memory
+    // How many of the most recent requests are kept for requests() and GET /_standin/requests;
+    // older ones are dropped, oldest first.
+    std::size_t keepRequests = kDefaultKeptRequests;
   };
+  static constexpr std::size_t kDefaultKeptRequests = 10000;
 
   explicit StandinServer(Options options);
   ~StandinServer();
@@ -64,7 +72,7 @@ class StandinServer {
   int port() const { return port_; }
   std::string baseAddress() const;
 
-  // The recorded requests, oldest first (the stand-in's own "/_standin/" paths are not recorded).
+  // The kept requests, oldest first (the stand-in's own "/_standin/" paths are not recorded).
   std::vector<StandinRequest> requests() const;
   std::vector<StandinRequest> requestsTo(const std::string& path) const;
   void clearRequests();
@@ -82,6 +90,7 @@ class StandinServer {
   bool bind();
 
   Options options_;
+  const StandinHandlers handlers_ = StandinHandlers::standard();
   std::unique_ptr<StandinStore> store_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
@@ -91,7 +100,7 @@ class StandinServer {
   mutable std::mutex mutex_;
   std::condition_variable stopping_;
   bool stopped_ = false;
-  std::vector<StandinRequest> requests_;
+  std::deque<StandinRequest> requests_;  // at most options_.keepRequests, oldest first
   struct Scripted {
     StandinScript script;
     bool always;

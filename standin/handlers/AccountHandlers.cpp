@@ -7,6 +7,7 @@
 #include "platform/text/Text.h"
 #include "standin/StandinAccounts.h"
 #include "standin/StandinHandlers.h"
+#include "standin/handlers/StandinEndpoints.h"
 
 namespace zorbe::standin {
 
@@ -40,9 +41,7 @@ std::optional<StandinReply> missingClient(const std::optional<std::string>& clie
   return std::nullopt;
 }
 
-}  // namespace
-
-ZORBE_STANDIN_SCHEMA(
+constexpr const char* kTables =
     "CREATE TABLE IF NOT EXISTS accounts ("
     " user_id TEXT PRIMARY KEY, username TEXT, password TEXT, device_code TEXT UNIQUE, status TEXT NOT NULL,"
     " domain TEXT NOT NULL, real_name TEXT, grade_id TEXT, grade_type TEXT, wenli_type TEXT, province TEXT,"
@@ -53,7 +52,9 @@ ZORBE_STANDIN_SCHEMA(
     "grade_type,"
     " wenli_type, province, city, score) VALUES ('10001', '13800000000', 'zorbe123', '0', 'zorbe.com', "
     "'演示同学',"
-    " '7', '0', '0', '3', '27', '120');");
+    " '7', '0', '0', '3', '27', '120');";
+
+}  // namespace
 
 std::optional<std::string> StandinAccounts::userOfToken(StandinStore& store, const std::string& token) {
   if (token.empty()) return std::nullopt;
@@ -72,7 +73,9 @@ std::string StandinAccounts::issueToken(StandinStore& store, const std::string& 
   return hex;
 }
 
-ZORBE_STANDIN_HANDLER("POST", "/oauth2/access_token") {
+namespace {
+
+StandinReply accessToken(const StandinRequest& request, StandinContext& context) {
   ordered_json body = request.json();
   if (!body.is_object()) return StandinReply::json({{"msg", "请求内容不是 JSON 对象"}});
   auto text = [&](const char* key) -> std::optional<std::string> {
@@ -93,34 +96,43 @@ ZORBE_STANDIN_HANDLER("POST", "/oauth2/access_token") {
        {"accessToken", StandinAccounts::issueToken(context.store, value(rows.front(), "user_id"))}});
 }
 
-ZORBE_STANDIN_HANDLER("GET", "/oauth2/authtmpuser") {
+StandinReply temporaryUser(const StandinRequest& request, StandinContext& context) {
   if (auto refused = missingClient(request.param("client_id"))) return *refused;
   auto code = given(request.param("checkcode"));
   if (!code) return StandinReply::json({{"msg", "缺少设备码"}});
-  auto rows = context.store.query("SELECT user_id FROM accounts WHERE device_code = ?", {code});
+  // The lookup and the creation are one transaction: two first requests at once (of one code, or of
+  // two new codes counting the same accounts) cannot make two accounts or share one id.
   std::string userID;
-  if (!rows.empty()) {
-    userID = value(rows.front(), "user_id");
-  } else {
+  std::optional<StandinReply> refusal;
+  const bool stored = context.store.transaction([&] {
+    auto rows = context.store.query("SELECT user_id FROM accounts WHERE device_code = ?", {code});
+    if (!rows.empty()) {
+      userID = value(rows.front(), "user_id");
+      return true;
+    }
     auto grade = given(request.param("gradeid"));
-    if (!grade || gradeName(*grade).empty()) return StandinReply::json({{"msg", "请选择您的年级"}});
+    if (!grade || gradeName(*grade).empty()) {
+      refusal = StandinReply::json({{"msg", "请选择您的年级"}});
+      return false;
+    }
     auto next = context.store.query("SELECT COUNT(*) AS n FROM accounts");
     userID = std::to_string(20001 + text::integerValue(next.empty() ? "0" : value(next.front(), "n")));
     auto orDefault = [&](const char* name, const char* fallback) {
       return given(request.param(name)).value_or(fallback);
     };
-    context.store.execute(
+    return context.store.execute(
         "INSERT INTO accounts (user_id, device_code, status, domain, real_name, grade_id, grade_type, "
-        "wenli_type,"
-        " province, city) VALUES (?, ?, '-1', 'tmp.com', ?, ?, ?, ?, ?, ?)",
+        "wenli_type, province, city) VALUES (?, ?, '-1', 'tmp.com', ?, ?, ?, ?, ?, ?)",
         {userID, code, "游客" + userID, grade, orDefault("gradetype", "0"), orDefault("wenlitype", "3"),
          given(request.param("province")), given(request.param("city"))});
-  }
+  });
+  if (refusal) return *refusal;
+  if (!stored) return StandinReply::error("store_failed", "the account could not be stored", 500);
   return StandinReply::json(
       {{"msg", "ok"}, {"accessToken", StandinAccounts::issueToken(context.store, userID)}});
 }
 
-ZORBE_STANDIN_HANDLER("GET", "/user/getinfo") {
+StandinReply userInfo(const StandinRequest& request, StandinContext& context) {
   auto userID = StandinAccounts::userOfToken(context.store, request.accessToken());
   if (!userID) return StandinReply::json({{"error", "10002"}, {"msg", "accessToken 无效"}});
   auto rows = context.store.query("SELECT * FROM accounts WHERE user_id = ?", {userID});
@@ -165,6 +177,15 @@ ZORBE_STANDIN_HANDLER("GET", "/user/getinfo") {
                        {"tempid", 0},
                        {"Student", student}};
   return StandinReply::json(user);
+}
+
+}  // namespace
+
+void addAccountHandlers(StandinHandlers& handlers) {
+  handlers.addSchema(kTables);
+  handlers.add("POST", "/oauth2/access_token", &accessToken);
+  handlers.add("GET", "/oauth2/authtmpuser", &temporaryUser);
+  handlers.add("GET", "/user/getinfo", &userInfo);
 }
 
 }  // namespace zorbe::standin

@@ -5,6 +5,7 @@
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 #include "standin/StandinHandlers.h"
+#include "standin/handlers/StandinEndpoints.h"
 
 namespace zorbe::standin {
 
@@ -36,15 +37,13 @@ bool isPlainName(const std::string& name) {
   return true;
 }
 
-}  // namespace
-
-ZORBE_STANDIN_SCHEMA(
+constexpr const char* kTables =
     "CREATE TABLE IF NOT EXISTS long_answers ("
     " token TEXT NOT NULL, paper_id TEXT NOT NULL, question_id TEXT NOT NULL, long_answer TEXT,"
-    " PRIMARY KEY (token, paper_id, question_id));");
+    " PRIMARY KEY (token, paper_id, question_id));";
 
 // The pupil's note on a question of a paper; {"result": 1} once stored.
-ZORBE_STANDIN_HANDLER("POST", "/exam/updatelonganswer") {
+StandinReply updateLongAnswer(const StandinRequest& request, StandinContext& context) {
   const std::string token = request.accessToken();
   if (token.empty()) return StandinReply::error("invalid_token", "缺少 accessToken", 401);
   ordered_json body = request.json();
@@ -61,7 +60,7 @@ ZORBE_STANDIN_HANDLER("POST", "/exam/updatelonganswer") {
 }
 
 // Question pictures: "/upload/q/<file>" from the bank's "pictures" folder.
-ZORBE_STANDIN_HANDLER("GET", "/upload/q/*") {
+StandinReply questionPicture(const StandinRequest& request, StandinContext& context) {
   const std::string name = request.path.substr(std::string("/upload/q/").size());
   if (!isPlainName(name)) return StandinReply::error("not_found", "no such picture", 404);
   const auto file = bankFolder(context) / "pictures" / name;
@@ -71,6 +70,14 @@ ZORBE_STANDIN_HANDLER("GET", "/upload/q/*") {
   reply.body = std::move(*bytes);
   reply.contentType = contentTypeOf(file);
   return reply;
+}
+
+}  // namespace
+
+void addContentHandlers(StandinHandlers& handlers) {
+  handlers.addSchema(kTables);
+  handlers.add("POST", "/exam/updatelonganswer", &updateLongAnswer);
+  handlers.add("GET", "/upload/q/*", &questionPicture);
 }
 
 }  // namespace zorbe::standin

@@ -1,10 +1,13 @@
 // "/question/GetMissionList": the notices of the signed-in pupil (and those for every pupil).
 #include "standin/StandinAccounts.h"
 #include "standin/StandinHandlers.h"
+#include "standin/handlers/StandinEndpoints.h"
 
 namespace zorbe::standin {
 
-ZORBE_STANDIN_SCHEMA(
+namespace {
+
+constexpr const char* kTables =
     "CREATE TABLE IF NOT EXISTS notices ("
     " id INTEGER PRIMARY KEY, user_id TEXT, type_id TEXT NOT NULL, title TEXT NOT NULL, note TEXT NOT NULL,"
     " url TEXT, body TEXT, begin_time TEXT NOT NULL, end_time TEXT NOT NULL, create_time TEXT NOT NULL,"
@@ -19,9 +22,9 @@ ZORBE_STANDIN_SCHEMA(
     "create_time)"
     " VALUES (2, NULL, '2', '学习周报', '查看本周的学习情况。', 'apps.zorbe.test/weekly?token={param1}', "
     "NULL,"
-    " '2015/09/01 08:00:00', '2099/12/31 23:59:59', '2015/09/02 08:00:00');");
+    " '2015/09/01 08:00:00', '2099/12/31 23:59:59', '2015/09/02 08:00:00');";
 
-ZORBE_STANDIN_HANDLER("GET", "/question/GetMissionList") {
+StandinReply missionList(const StandinRequest& request, StandinContext& context) {
   auto userID = StandinAccounts::userOfToken(context.store, request.accessToken());
   if (!userID) return StandinReply::json({{"error", "10002"}, {"msg", "accessToken 无效"}});
   auto rows =
@@ -47,6 +50,13 @@ ZORBE_STANDIN_HANDLER("GET", "/question/GetMissionList") {
     list.push_back(item);
   }
   return StandinReply::json(list);
+}
+
+}  // namespace
+
+void addNoticeHandlers(StandinHandlers& handlers) {
+  handlers.addSchema(kTables);
+  handlers.add("GET", "/question/GetMissionList", &missionList);
 }
 
 }  // namespace zorbe::standin

@@ -7,6 +7,7 @@
 
 #include "standin/Multipart.h"
 #include "standin/StandinHandlers.h"
+#include "standin/handlers/StandinEndpoints.h"
 
 namespace zorbe::standin {
 
@@ -39,13 +40,11 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-}  // namespace
-
-ZORBE_STANDIN_SCHEMA(
+constexpr const char* kTables =
     "CREATE TABLE IF NOT EXISTS uploaded_photos ("
-    " name TEXT PRIMARY KEY, jpeg_base64 TEXT NOT NULL);");
+    " name TEXT PRIMARY KEY, jpeg_base64 TEXT NOT NULL);";
 
-ZORBE_STANDIN_HANDLER("POST", "/saveimages.ashx") {
+StandinReply saveImages(const StandinRequest& request, StandinContext& context) {
   const auto boundary = Multipart::boundaryOf(request.header("Content-Type").value_or(""));
   if (!boundary) return refused("请求内容不是 multipart/form-data");
   const auto parts = Multipart::parse(request.body, *boundary);
@@ -63,6 +62,13 @@ ZORBE_STANDIN_HANDLER("POST", "/saveimages.ashx") {
     return refused("保存失败", 500);
   }
   return xmlReply("file", "/upload/photo/" + upload->fileName, 200);
+}
+
+}  // namespace
+
+void addPhotoUploadHandlers(StandinHandlers& handlers) {
+  handlers.addSchema(kTables);
+  handlers.add("POST", "/saveimages.ashx", &saveImages);
 }
 
 }  // namespace zorbe::standin

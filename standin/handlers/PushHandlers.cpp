@@ -1,6 +1,7 @@
 // "/msg/savepushuser" and "/msg/ExitPushUser": the push channels registered for each pupil.
 #include "platform/text/Text.h"
 #include "standin/StandinHandlers.h"
+#include "standin/handlers/StandinEndpoints.h"
 
 namespace zorbe::standin {
 
@@ -21,14 +22,12 @@ std::optional<StandinReply> refusal(const StandinRequest& request, const ordered
   return std::nullopt;
 }
 
-}  // namespace
-
-ZORBE_STANDIN_SCHEMA(
+constexpr const char* kTables =
     "CREATE TABLE IF NOT EXISTS push_users ("
     " user_id TEXT NOT NULL, baidu_user_id TEXT, channel_id TEXT, app_id TEXT, device_type TEXT,"
-    " baidu_app_id TEXT, product_id TEXT);");
+    " baidu_app_id TEXT, product_id TEXT);";
 
-ZORBE_STANDIN_HANDLER("POST", "/msg/savepushuser") {
+StandinReply savePushUser(const StandinRequest& request, StandinContext& context) {
   ordered_json body = request.json();
   if (auto refused = refusal(request, body)) return *refused;
   // One registration per channel: a channel registered again moves to the new pupil.
@@ -43,13 +42,21 @@ ZORBE_STANDIN_HANDLER("POST", "/msg/savepushuser") {
   return StandinReply::json({{"result", 1}, {"msg", "ok"}});
 }
 
-ZORBE_STANDIN_HANDLER("POST", "/msg/ExitPushUser") {
+StandinReply exitPushUser(const StandinRequest& request, StandinContext& context) {
   ordered_json body = request.json();
   if (auto refused = refusal(request, body)) return *refused;
   auto removed =
       context.store.update("DELETE FROM push_users WHERE user_id = ? AND (? IS NULL OR channel_id = ?)",
                            {field(body, "UserID"), field(body, "ChannelID"), field(body, "ChannelID")});
   return StandinReply::json({{"result", 1}, {"msg", "ok"}, {"removed", removed.value_or(0)}});
+}
+
+}  // namespace
+
+void addPushHandlers(StandinHandlers& handlers) {
+  handlers.addSchema(kTables);
+  handlers.add("POST", "/msg/savepushuser", &savePushUser);
+  handlers.add("POST", "/msg/ExitPushUser", &exitPushUser);
 }
 
 }  // namespace zorbe::standin

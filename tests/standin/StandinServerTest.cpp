@@ -5,6 +5,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/MultipartBody.h"
 #include "platform/store/Sandbox.h"
+#include "standin/BoundedJson.h"
 #include "standin/Multipart.h"
 #include "standin/StandinServer.h"
 #include "tests/support/StandinFixture.h"
@@ -45,6 +46,68 @@ TEST_F(StandinServerTest, RecordsEveryRequestAndListsThemOverHttp) {
   EXPECT_EQ(listed[0]["query"], ordered_json::parse(R"([["x","1"],["y","数"]])"));
   EXPECT_EQ(listed[0]["body"], "raw body");
   EXPECT_EQ(listed[1]["path"], "/c");
+}
+
+TEST(StandinServerRequestsTest, KeepsOnlyTheMostRecentRequestsInTheOrderSent) {
+  struct Row {
+    std::size_t keep;
+    int sent;
+    std::vector<std::string> kept;
+  };
+  const Row rows[] = {
+      {3, 5, {"/r2", "/r3", "/r4"}},
+      {3, 3, {"/r0", "/r1", "/r2"}},
+      {10, 2, {"/r0", "/r1"}},
+      {0, 2, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("keep " + std::to_string(row.keep) + ", sent " + std::to_string(row.sent));
+    StandinServer::Options options;
+    options.keepRequests = row.keep;
+    test::StandinFixture standin(options);
+    for (int i = 0; i < row.sent; ++i) send("GET", "/r" + std::to_string(i));
+    std::vector<std::string> kept;
+    for (const auto& request : standin.requests()) kept.push_back(request.path);
+    EXPECT_EQ(kept, row.kept);
+    std::vector<std::string> listed;
+    for (const auto& request : ordered_json::parse(send("GET", "/_standin/requests").body))
+      listed.push_back(request["path"]);
+    EXPECT_EQ(listed, row.kept);
+  }
+}
+
+// A body nested past the limit gets a clear refusal from any endpoint, and the service goes on;
+// one at the limit reaches its handler.
+TEST_F(StandinServerTest, ADeeplyNestedBodyIsRefusedInsteadOfEndingTheService) {
+  auto deep = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const int limit = BoundedJson::kMaxDepth;
+  struct Row {
+    std::string target;
+    std::string body;
+    int status;
+  };
+  const Row rows[] = {
+      {"/msg/savepushuser?accessToken=t", deep(120000), 400},
+      {"/exam/updatelonganswer?accessToken=t",
+       R"({"paperid":)" + deep(120000) + R"(,"questionid":"1","longanswer":"x"})", 400},
+      {"/oauth2/access_token", R"({"a":)" + deep(120000) + R"(,"b":1})", 400},
+      {"/msg/ExitPushUser?accessToken=t", R"({"UserID":"1","x":)" + deep(limit) + "}", 400},
+      {"/msg/ExitPushUser?accessToken=t", R"({"UserID":"1","x":)" + deep(limit - 1) + "}", 200},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target + " " + std::to_string(row.body.size()) + " bytes");
+    Reply reply = send("POST", row.target, row.body);
+    EXPECT_EQ(reply.status, row.status);
+    auto json = ordered_json::parse(reply.body, nullptr, false);
+    if (row.status == 400) {
+      EXPECT_EQ(json["error"], "too_deep");
+      EXPECT_EQ(json["msg"], "the request body nests deeper than " + std::to_string(limit) + " levels");
+    } else {
+      EXPECT_EQ(json["result"], 1);
+    }
+  }
+  EXPECT_EQ(standin.requests().size(), std::size(rows));  // each was recorded as sent
+  EXPECT_EQ(send("GET", "/user/getinfo?accessToken=x").status, 200);
 }
 
 TEST_F(StandinServerTest, ScriptsAnswerTheNextCallOrEveryCall) {
@@ -128,6 +191,20 @@ TEST(MultipartTest, ReadsTheUploadAsTheApplicationWritesItAndClosedBodiesAlike) 
       Multipart::parse("--" + b + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\nunterminated", b));
   EXPECT_EQ(Multipart::boundaryOf("multipart/form-data; boundary=" + b), b);
   EXPECT_FALSE(Multipart::boundaryOf("application/json"));
+}
+
+TEST(MultipartTest, ABodyOfMorePartsThanAnyFormIsRefused) {
+  auto body = [](std::size_t parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts; ++i)
+      text += "--B\r\nContent-Disposition: form-data; name=\"p\"\r\n\r\nx\r\n";
+    return text + "--B--\r\n";
+  };
+  auto most = Multipart::parse(body(Multipart::kMaxParts), "B");
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->size(), Multipart::kMaxParts);
+  EXPECT_FALSE(Multipart::parse(body(Multipart::kMaxParts + 1), "B"));
+  EXPECT_FALSE(Multipart::parse(body(1000000), "B"));
 }
 
 TEST(MultipartTest, TheClientsBodiesReadBackPartForPart) {

@@ -1,11 +1,14 @@
 #include "tests/support/StandinServerFixture.h"
 
+#include <utility>
+
 #include "platform/net/HttpRequest.h"
 
 namespace zorbe::test {
 
-StandinServerFixture::StandinServerFixture(const std::vector<std::string>& hosts)
-    : server_(std::make_unique<standin::StandinServer>(standin::StandinServer::Options{})),
+StandinServerFixture::StandinServerFixture(standin::StandinServer::Options options,
+                                           const std::vector<std::string>& hosts)
+    : server_(std::make_unique<standin::StandinServer>(std::move(options))),
       previousScale_(platform::HttpRequest::timeOutScale()) {
   server_->start();
   platform::HttpRequest::clearHostMap();

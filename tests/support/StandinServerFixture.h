@@ -19,7 +19,9 @@ class StandinServerFixture {
 
   static constexpr const char* kTestHost = "api.zorbe.test";
 
-  explicit StandinServerFixture(const std::vector<std::string>& hosts = {kTestHost});
+  explicit StandinServerFixture(const std::vector<std::string>& hosts = {kTestHost})
+      : StandinServerFixture(standin::StandinServer::Options{}, hosts) {}
+  StandinServerFixture(standin::StandinServer::Options options, const std::vector<std::string>& hosts);
   ~StandinServerFixture();
   StandinServerFixture(const StandinServerFixture&) = delete;
   StandinServerFixture& operator=(const StandinServerFixture&) = delete;
