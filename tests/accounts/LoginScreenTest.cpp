@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "accounts/TempUserViewController.h"
 #include "accounts/User.h"
 #include "accounts/loginViewController.h"
@@ -110,6 +112,28 @@ TEST_F(LoginScreenTest, TheOverlayHidesAndComesBackWhenTheScreenShowsAgain) {
   EXPECT_FALSE(login->navHeaderView.lock());  // gone for good once the screen has left
   nav->popViewControllerAnimated(false);
   EXPECT_EQ(login->loginImageView->alpha(), 1);
+}
+
+TEST_F(LoginScreenTest, HeaderBarLiesOverTheLoginView) {
+  open();
+  auto header = login->navHeaderView.lock();
+  ASSERT_NE(header, nullptr);
+  auto nav = Single::sharedSingle().loginNav;
+  ASSERT_EQ(header->superview(), nav->view().get());
+  EXPECT_EQ(header->frame(), (platform::Rect{0, 0, 320, 64}));
+  EXPECT_EQ(header->titleLabel->text, "登录");
+  const auto& children = nav->view()->subviews();
+  auto at = [&](const std::shared_ptr<platform::View>& v) {
+    return std::find(children.begin(), children.end(), v);
+  };
+  ASSERT_NE(at(login->view()), children.end());
+  EXPECT_LT(at(login->view()), at(header));
+  // Once the first-run overlay fades, the header is what a touch at the top meets.
+  driver.tap(*driver.find("qidong_but1_hover"));
+  advance(0.8);
+  auto hit = AppDelegate::mainWindow()->hitTest({160, 40});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit == header || hit->isDescendantOf(*header)) << hit->typeName();
 }
 
 TEST_F(LoginScreenTest, StartingAtOnceWithAStoredTemporaryUserEntersAndSignsIn) {

@@ -5,6 +5,7 @@
 #include "accounts/ZhuanZhengYeMianViewController.h"
 #include "accounts/loginViewController.h"
 #include "app/AppDelegate.h"
+#include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/CustomURLCache.h"
 #include "app/DirectionNavigationController.h"
@@ -12,7 +13,6 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
-#include "app/AppSettings.h"
 #include "platform/kits/PushClient.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/kits/UsageStatistics.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "practice/MissionCenterViewController.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FileReplacements.h"
 
 namespace zorbe {
 namespace {
@@ -92,6 +93,20 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWithSeededSettingsAndSchema) {
   ASSERT_EQ(tabs.size(), 4u);
   EXPECT_EQ(std::static_pointer_cast<platform::NavigationController>(tabs[0])->topViewController(),
             Single::sharedSingle().missionCenterVC);
+}
+
+TEST_F(StartUpTest, FirstLaunchWritesTheSettingsOnceAndARestartFindsThem) {
+  const auto file =
+      platform::Sandbox::preferences() / (std::string(platform::Sandbox::kBundleIdentifier) + ".json");
+  test::FileReplacements writes(file);
+  launch();  // its saves and the run-loop turn that follows
+  EXPECT_EQ(writes.count(), 1);
+  restart();
+  EXPECT_EQ(writes.count(), 1);  // nothing was left to write
+  auto& defaults = platform::UserDefaults::standard();
+  EXPECT_EQ(defaults.stringForKey("SQLVersions"), "15");
+  EXPECT_EQ(defaults.stringForKey("voiceOrShake"), "3");
+  EXPECT_TRUE(defaults.hasKey("ExamSetting"));
 }
 
 TEST_F(StartUpTest, WithoutAUserTheLoginStackShowsAndNobodySignsIn) {
@@ -208,7 +223,8 @@ TEST_F(StartUpTest, TheSharingKitIsRegisteredWithItsFourPlatformsAndAnswersTheir
   EXPECT_EQ(kit.connections()[0].parameters["redirectUri"], settings.webSiteHost());
 
   EXPECT_TRUE(delegate->handleOpenURL("wb1234567890://response?id=1"));
-  EXPECT_TRUE(delegate->openURL("wx0123456789abcdef://oauth?code=2", "com.tencent.xin", ordered_json::object()));
+  EXPECT_TRUE(
+      delegate->openURL("wx0123456789abcdef://oauth?code=2", "com.tencent.xin", ordered_json::object()));
   EXPECT_TRUE(delegate->handleOpenURL("tencent1104567890://qzapp/mqzone/0"));
   EXPECT_FALSE(delegate->handleOpenURL("https://example.com/page"));
   EXPECT_EQ(kit.openedURLs().size(), 4u);

@@ -8,6 +8,7 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTest.h"
 
@@ -162,6 +163,30 @@ TEST_F(ControlsTest, AlertsAndSheetsNumberTheirButtonsAsThePlatformDoes) {
   sheet->show();
   ASSERT_TRUE(driver.run("tap 从相册选取").ok);
   EXPECT_EQ(clicks->log.back(), "sheet 2");
+}
+
+TEST_F(ControlsTest, OverlaysAndAlertsCutAHugeMessageBeforeLayout) {
+  // 998 units, a surrogate pair across the cut, then 8 MB more: only the whole characters within
+  // the limit are laid out, and the pair is not split.
+  const std::string huge = std::string(998, 'x') + "\xF0\x9F\x98\x80" + std::string(8 << 20, 'y');
+  const std::string shown = std::string(998, 'x') + "\xE2\x80\xA6";
+  ASSERT_EQ(TextMetrics::kShownMessageLimit, 1000u);
+  auto window = std::make_shared<Window>();
+  window->makeKeyAndVisible();
+  EXPECT_EQ(ProgressHUD::showError(huge)->labelText(), shown);
+  auto view = std::make_shared<View>(Rect{0, 0, 320, 568});
+  auto hud = ProgressHUD::showHUDAddedTo(*view, false);
+  hud->setLabelText(huge);
+  EXPECT_EQ(hud->labelText(), shown);
+  hud->setLabelText("提交数据中...");  // short texts stay as they are
+  EXPECT_EQ(hud->labelText(), "提交数据中...");
+
+  ProgressHUD::dismiss();
+  auto alert = std::make_shared<AlertView>("温馨提示", huge, "确定");
+  alert->show();
+  auto labels = Application::shared().windows().back()->findAll(
+      [&](const View& v) { return v.typeName() == "Label" && v.displayText() == shown; });
+  EXPECT_EQ(labels.size(), 1u);
 }
 
 TEST_F(ControlsTest, ShortOverlaysHideThemselvesAfterTheirDuration) {
