@@ -12,7 +12,9 @@ FileReplacements::FileReplacements(const std::filesystem::path& file) : name_(fi
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ >= 0) ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO);
+  // The kernel merges an event into an identical one not yet read: watching the moves away from the
+  // temporary names as well keeps each replacement's arrival apart.
+  if (fd_ >= 0) ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_FROM | IN_MOVED_TO);
 }
 
 FileReplacements::~FileReplacements() {
@@ -27,7 +29,7 @@ int FileReplacements::count() {
       inotify_event event;
       std::memcpy(&event, buffer + at, sizeof event);
       const char* name = buffer + at + sizeof(inotify_event);
-      if (event.len > 0 && name_ == name) ++count_;
+      if ((event.mask & IN_MOVED_TO) && event.len > 0 && name_ == name) ++count_;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }
