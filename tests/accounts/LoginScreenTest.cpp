@@ -136,6 +136,36 @@ TEST_F(LoginScreenTest, HeaderBarLiesOverTheLoginView) {
   EXPECT_TRUE(hit == header || hit->isDescendantOf(*header)) << hit->typeName();
 }
 
+TEST_F(LoginScreenTest, LinksUnderTheFormTakeTheirFramesAndFonts) {
+  open();
+  auto root = login->view();
+  auto byText = [&](const std::string& text) -> std::shared_ptr<platform::View> {
+    auto found = root->findAll([&](const platform::View& v) {
+      return v.displayText() == text && (v.typeName() == "Button" || v.typeName() == "Label");
+    });
+    return found.empty() ? nullptr : found.front();
+  };
+  const platform::Font configured{"FZMiaoWuS-GB", 16, false};  // fontChoose unset
+  const struct {
+    const char* text;
+    platform::Rect frame;
+    platform::Font font;
+  } rows[] = {
+      {"在线注册", {80, 468, 80, 20}, configured},
+      {"|", {157, 468, 6, 20}, {"FZMiaoWuS-GB", 18, false}},
+      {"忘记密码？", {226, 350, 90, 20}, configured},
+  };
+  for (const auto& row : rows) {
+    auto view = byText(row.text);
+    ASSERT_NE(view, nullptr) << row.text;
+    EXPECT_EQ(view->frame(), row.frame) << row.text;
+    auto label = std::dynamic_pointer_cast<platform::Label>(view);
+    if (auto button = std::dynamic_pointer_cast<platform::Button>(view)) label = button->titleLabel();
+    ASSERT_NE(label, nullptr) << row.text;
+    EXPECT_EQ(label->font, row.font) << row.text;
+  }
+}
+
 TEST_F(LoginScreenTest, StartingAtOnceWithAStoredTemporaryUserEntersAndSignsIn) {
   open();
   User temporary;

@@ -121,6 +121,39 @@ TEST_F(ControlsTest, TableAsksForVisibleRowsAndReusesCells) {
   EXPECT_EQ(table->numberOfRowsInSection(0), 99);
 }
 
+TEST_F(ControlsTest, SelectedBackgroundLiesBehindTheContentWhileSelected) {
+  const struct {
+    TableViewCellSelectionStyle style;
+    bool shown;
+  } rows[] = {{TableViewCellSelectionStyle::Default, true},
+              {TableViewCellSelectionStyle::Gray, true},
+              {TableViewCellSelectionStyle::None, false}};
+  for (const auto& row : rows) {
+    auto cell = std::make_shared<TableViewCell>();
+    cell->selectionStyle = row.style;
+    cell->setFrame({0, 0, 320, 50});
+    auto background = std::make_shared<View>();
+    cell->setSelectedBackgroundView(background);
+    EXPECT_EQ(background->superview(), nullptr);
+    cell->setSelected(true);
+    if (row.shown) {
+      ASSERT_EQ(background->superview(), cell.get());
+      EXPECT_EQ(cell->subviews().front(), background);  // behind the content
+      EXPECT_EQ(background->frame(), (Rect{0, 0, 320, 50}));
+      // Another view given while selected takes the place of the first.
+      auto other = std::make_shared<View>();
+      cell->setSelectedBackgroundView(other);
+      EXPECT_EQ(background->superview(), nullptr);
+      EXPECT_EQ(other->superview(), cell.get());
+      background = other;
+    } else {
+      EXPECT_EQ(background->superview(), nullptr);
+    }
+    cell->setSelected(false);
+    EXPECT_EQ(background->superview(), nullptr);
+  }
+}
+
 TEST_F(ControlsTest, ProgressIsAFractionWithinZeroAndOne) {
   ProgressView bar(Rect{30, 70, 190, 10});
   for (auto [given, shown] : std::vector<std::pair<double, double>>{{0.5, 0.5}, {2, 1}, {-1, 0}, {NAN, 0}}) {
