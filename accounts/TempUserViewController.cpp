@@ -118,6 +118,7 @@ std::shared_ptr<TableViewCell> TempUserViewController::cellForRowAtIndexPath(Tab
   cell->accessoryType = TableViewCellAccessory::DisclosureIndicator;
   auto selected = std::make_shared<View>();
   selected->setBackgroundColor(Color::rgb255(255, 251, 234));
+  cell->setSelectedBackgroundView(selected);
   cell->accessoryView = nullptr;
   auto title = std::make_shared<Label>(Rect{20, 10, 80, 30});
   title->font = applicationFont(17);

@@ -148,8 +148,9 @@ void loginViewController::viewDidLoad() {
   root->addSubview(loginButton);
 
   const Color linkColor = Color::rgb255(67, 86, 108);
+  // "在线注册" ends at the horizontal centre, where the bar stands.
   auto registerButton =
-      std::make_shared<Button>(Rect{screen.width() / 2 - 90, screen.height() - 100, 80, 20});
+      std::make_shared<Button>(Rect{screen.width() / 2 - 80, screen.height() - 100, 80, 20});
   registerButton->setTitle("在线注册");
   registerButton->setTitleColor(linkColor);
   registerButton->titleLabel()->font = applicationFont(16);
@@ -161,7 +162,7 @@ void loginViewController::viewDidLoad() {
   root->addSubview(registerButton);
   auto bar = std::make_shared<Label>(Rect{screen.width() / 2 - 3, screen.height() - 100, 6, 20});
   bar->text = "|";
-  bar->font = Font::system(18);
+  bar->font = applicationFont(18);
   bar->textColor = linkColor;
   root->addSubview(bar);
   auto findButton = std::make_shared<Button>(Rect{226, 350, 90, 20});

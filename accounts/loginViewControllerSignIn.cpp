@@ -51,13 +51,13 @@ bool isNoAccount(const std::string& userID) {
 }  // namespace
 
 bool loginViewController::isMobileNumber(const std::string& value) {
-  static const platform::Regex pattern("^(1[0-9])\\d{9}$");
-  return pattern.search(value);
+  static const platform::Regex pattern("(1[0-9])\\d{9}");
+  return pattern.matchesWhole(value);
 }
 
 bool loginViewController::isEmail(const std::string& value) {
-  static const platform::Regex pattern("^(?:[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4})$");
-  return pattern.search(value);
+  static const platform::Regex pattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+  return pattern.matchesWhole(value);
 }
 
 std::string loginViewController::popServerID(const std::string& name) {

@@ -1,10 +1,10 @@
 #include "app/SIAlertView.h"
 
 #include <cmath>
-#include <random>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Log.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Picture.h"
@@ -44,6 +44,19 @@ std::string rectText(Rect r) {
 
 }  // namespace
 
+SIAlertViewTransitionTimes transitionTimes(SIAlertViewTransitionStyle style) {
+  // One row per style, in the order of the style's number.
+  static constexpr SIAlertViewTransitionTimes kTimes[] = {
+      {0.3, 0.3},   // SlideFromBottom
+      {0.3, 0.3},   // SlideFromTop
+      {0.3, 0.25},  // Fade
+      {0.5, 0.35},  // Bounce
+      {0.4, 0.3},   // DropDown
+  };
+  const auto index = static_cast<std::size_t>(style);
+  return index < std::size(kTimes) ? kTimes[index] : kTimes[0];
+}
+
 // --- SIAlertBackgroundWindow ---
 
 SIAlertBackgroundWindow::SIAlertBackgroundWindow(Rect frame, long backgroundStyle)
@@ -81,7 +94,8 @@ void SIAlertViewController::willRotateToInterfaceOrientation(platform::Interface
 
 SIAlertView::SIAlertView() : SIAlertView("", "") {}
 
-SIAlertView::SIAlertView(const std::string&, const std::string& message) : message_(message) {}
+SIAlertView::SIAlertView(const std::string&, const std::string& message)
+    : message_(platform::text::shortenedTo(message, platform::TextMetrics::kShownMessageLimit)) {}
 
 SIAlertView::SIAlertView(const std::string& title, const std::string& message, long alertWidth)
     : SIAlertView(title, message) {
@@ -99,7 +113,7 @@ void SIAlertView::setTitle(const std::string&) {
 }
 
 void SIAlertView::setMessage(const std::string& message) {
-  message_ = message;
+  message_ = platform::text::shortenedTo(message, platform::TextMetrics::kShownMessageLimit);
   invaliadateLayout();
 }
 
@@ -341,46 +355,47 @@ void SIAlertView::transitionInCompletion(std::function<void()> completion) {
   auto panel = containerView;
   Rect place = panel->frame();
   double viewHeight = bounds().height();
+  const double time = transitionTimes(transitionStyle).in;
   auto done = [completion](bool) {
     if (completion) completion();
   };
   auto at = [](Rect r, double y) { return Rect{r.x(), y, r.width(), r.height()}; };
   switch (transitionStyle) {
-    case 1:
+    case SIAlertViewTransitionStyle::SlideFromBottom:
+      panel->setFrame(at(place, viewHeight));
+      View::animate(
+          time, [&] { panel->setFrame(place); }, done);
+      break;
+    case SIAlertViewTransitionStyle::SlideFromTop:
       panel->setFrame(at(place, -place.height()));
       View::animate(
-          0.3, [&] { panel->setFrame(place); }, done);
+          time, [&] { panel->setFrame(place); }, done);
       break;
-    case 2:
+    case SIAlertViewTransitionStyle::Fade:
       panel->setAlpha(0);
       View::animate(
-          0.3, [&] { panel->setAlpha(1); }, done);
+          time, [&] { panel->setAlpha(1); }, done);
       break;
-    case 3:
+    case SIAlertViewTransitionStyle::Bounce:
       keyframeHandler_ = completion;
       panel->addAnimation("bouce", {"transform.scale",
                                     {0.01, 1.2, 0.9, 1},
                                     {0, 0.4, 0.6, 1},
                                     {"linear", "linear", "easeOut"},
-                                    0.5,
-                                    [this](bool finished) { animationDidStop({}, finished); }});
+                                    time,
+                                    keyframeStop()});
       break;
-    case 4: {
+    case SIAlertViewTransitionStyle::DropDown: {
       double c = panel->center().y;
       keyframeHandler_ = completion;
       panel->addAnimation("dropdown", {"position.y",
                                        {c - viewHeight, c + 20, c - 10, c},
                                        {0, 0.5, 0.75, 1},
                                        {"easeOut", "linear", "easeOut"},
-                                       0.4,
-                                       [this](bool finished) { animationDidStop({}, finished); }});
+                                       time,
+                                       keyframeStop()});
       break;
     }
-    default:
-      panel->setFrame(at(place, viewHeight));
-      View::animate(
-          0.3, [&] { panel->setFrame(place); }, done);
-      break;
   }
 }
 
@@ -392,35 +407,40 @@ void SIAlertView::transitionOutCompletion(std::function<void()> completion) {
   auto panel = containerView;
   Rect place = panel->frame();
   double viewHeight = bounds().height();
+  const double time = transitionTimes(transitionStyle).out;
   auto done = [completion](bool) {
     if (completion) completion();
   };
   auto at = [](Rect r, double y) { return Rect{r.x(), y, r.width(), r.height()}; };
   switch (transitionStyle) {
-    case 1:
+    case SIAlertViewTransitionStyle::SlideFromBottom:
       View::animate(
-          0.3, [&] { panel->setFrame(at(place, -place.height())); }, done, 0,
+          time, [&] { panel->setFrame(at(place, viewHeight)); }, done, 0, platform::AnimationCurve::EaseIn);
+      break;
+    case SIAlertViewTransitionStyle::SlideFromTop:
+      View::animate(
+          time, [&] { panel->setFrame(at(place, -place.height())); }, done, 0,
           platform::AnimationCurve::EaseIn);
       break;
-    case 2:
+    case SIAlertViewTransitionStyle::Fade:
       View::animate(
-          0.25, [&] { panel->setAlpha(0); }, done);
+          time, [&] { panel->setAlpha(0); }, done);
       break;
-    case 3:
+    case SIAlertViewTransitionStyle::Bounce:
       keyframeHandler_ = completion;
       panel->setTransform(platform::AffineTransform::scale(0.01, 0.01));
       panel->addAnimation("bounce", {"transform.scale",
                                      {1, 1.2, 0.01},
                                      {0, 0.4, 1},
                                      {"easeInEaseOut", "easeOut"},
-                                     0.35,
-                                     [this](bool finished) { animationDidStop({}, finished); }});
+                                     time,
+                                     keyframeStop()});
       break;
-    case 4: {
-      static std::mt19937 random{std::random_device{}()};
-      double r = static_cast<double>(random() % 100);
+    case SIAlertViewTransitionStyle::DropDown: {
+      // The panel falls out tilted by a chance angle within half a radian either way.
+      const double r = randomSource ? static_cast<double>(randomSource->below(100)) : 50;
       View::animate(
-          0.3,
+          time,
           [&] {
             auto centre = panel->center();
             panel->setCenter({centre.x, centre.y + viewHeight});
@@ -429,11 +449,16 @@ void SIAlertView::transitionOutCompletion(std::function<void()> completion) {
           done, 0, platform::AnimationCurve::EaseIn);
       break;
     }
-    default:
-      View::animate(
-          0.3, [&] { panel->setFrame(at(place, viewHeight)); }, done, 0, platform::AnimationCurve::EaseIn);
-      break;
   }
+}
+
+std::function<void(bool)> SIAlertView::keyframeStop() {
+  // The panel's animation may outlive the dialog (whoever holds the panel keeps it running).
+  std::weak_ptr<View> weak = weak_from_this();
+  return [weak](bool finished) {
+    if (auto dialog = std::static_pointer_cast<SIAlertView>(weak.lock()))
+      dialog->animationDidStop({}, finished);
+  };
 }
 
 void SIAlertView::animationDidStop(const platform::LayerAnimation&, bool) {

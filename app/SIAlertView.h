@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RandomSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
@@ -21,6 +22,21 @@ inline constexpr const char* SIAlertViewWillShowNotification = "SIAlertViewWillS
 inline constexpr const char* SIAlertViewDidShowNotification = "SIAlertViewDidShowNotification";
 inline constexpr const char* SIAlertViewWillDismissNotification = "SIAlertViewWillDismissNotification";
 inline constexpr const char* SIAlertViewDidDismissNotification = "SIAlertViewDidDismissNotification";
+
+// How a dialog comes in and goes out; the values are the system's numbers for them.
+enum class SIAlertViewTransitionStyle : long {
+  SlideFromBottom = 0,
+  SlideFromTop = 1,
+  Fade = 2,
+  Bounce = 3,
+  DropDown = 4,
+};
+
+// The time a transition takes, in seconds, in and out.
+struct SIAlertViewTransitionTimes {
+  double in, out;
+};
+SIAlertViewTransitionTimes transitionTimes(SIAlertViewTransitionStyle style);
 
 // One button of a dialog.
 struct SIAlertItem {
@@ -75,7 +91,9 @@ class SIAlertView : public platform::View {
   const std::string& message() const { return message_; }
   void setMessage(const std::string& message);
   long CONTAINER_WIDTH = 280;
-  long transitionStyle = 0;
+  SIAlertViewTransitionStyle transitionStyle = SIAlertViewTransitionStyle::SlideFromBottom;
+  // The chance in the drop-down's way out (the panel's tilt); tests give a seeded source.
+  std::shared_ptr<platform::RandomSource> randomSource = platform::RandomSource::shared();
   long backgroundStyle = 0;
   SIAlertViewHandler willShowHandler, didShowHandler, willDismissHandler, didDismissHandler;
 
@@ -155,6 +173,8 @@ class SIAlertView : public platform::View {
   std::shared_ptr<platform::Button> buttonForItemIndex(std::size_t index);
   void buttonAction(platform::Button& button);
   void animationDidStop(const platform::LayerAnimation& animation, bool finished);
+  // The stop callback of a key-frame transition: reaches this dialog only while it lives.
+  std::function<void(bool)> keyframeStop();
   std::shared_ptr<platform::View> separator(std::shared_ptr<platform::View>& slot, platform::View& parent,
                                             platform::Rect frame);
   void afterDismissal(bool cleanup, bool wasVisible);

@@ -21,19 +21,11 @@ constexpr const char* kAccessToken = "AccessToken";
 
 UserDefaults& store() { return UserDefaults::standard(); }
 
-// Every save writes the key and flushes the store at once.
-void saveString(const std::string& key, const std::string& value) {
-  store().setString(key, value);
-  store().synchronize();
-}
-void saveInteger(const std::string& key, long long value) {
-  store().setInteger(key, value);
-  store().synchronize();
-}
-void saveBool(const std::string& key, bool value) {
-  store().setBool(key, value);
-  store().synchronize();
-}
+// A save sets the key; the store writes the saves of one run-loop turn together (and what is left
+// when the process ends), so the saves of a start-up cost one write.
+void saveString(const std::string& key, const std::string& value) { store().setString(key, value); }
+void saveInteger(const std::string& key, long long value) { store().setInteger(key, value); }
+void saveBool(const std::string& key, bool value) { store().setBool(key, value); }
 
 // Read-modify-write of the stored counters in one step, whichever thread calls.
 std::mutex& counterMutex() {
@@ -238,7 +230,6 @@ void SystemConfig::saveChosenSubjects() { saveString("chosenSubjects", chosenSub
 
 void SystemConfig::saveExamSetting(const nlohmann::ordered_json& setting) {
   store().setObject("ExamSetting", setting);
-  store().synchronize();
 }
 
 void SystemConfig::saveRankStr(const std::string& rank) { saveString("rankStr", rank); }

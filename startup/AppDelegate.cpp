@@ -57,6 +57,9 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() { return current().lo
 
 bool AppDelegate::didFinishLaunchingWithOptions(const ordered_json& launchOptions) {
   current() = shared_from_this();
+  // What a killed run left half-written (a sealed secret, a settings file) goes before anything
+  // writes again.
+  platform::Sandbox::removeStaleTemporaryFiles();
   auto& single = Single::sharedSingle();
   single.setDocumentsDirectory(Sandbox::documents().string());
   log::info("程序沙盒目录名称:{}", single.documentsDirectory());

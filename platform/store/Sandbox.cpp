@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/log/Log.h"
@@ -150,8 +152,48 @@ fs::path Sandbox::pathForResource(const std::string& name, const std::string& ex
   return found;
 }
 
+namespace {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
+}  // namespace
+
+bool isAtomicWriteTemporary(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (name.size() <= kTemporaryMark.size() + kTemporarySuffixLength) return false;  // a name before it
+  const std::size_t mark = name.size() - kTemporarySuffixLength - kTemporaryMark.size();
+  if (name.compare(mark, kTemporaryMark.size(), kTemporaryMark) != 0) return false;
+  for (std::size_t i = mark + kTemporaryMark.size(); i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c)) return false;
+  }
+  return true;
+}
+
+std::size_t Sandbox::removeStaleTemporaryFiles() {
+  std::size_t removed = 0;
+  std::error_code error;
+  const fs::path folder = home();
+  if (!fs::is_directory(folder, error)) return 0;
+  // Links are not followed: only what lies inside our own folders is looked at.
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error)) {
+    std::error_code statusError;
+    if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
+    if (!isAtomicWriteTemporary(it->path())) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError))
+      ++removed;
+    else if (removeError)
+      log::error("Sandbox: cannot remove the stale temporary {}: {}", it->path().string(),
+                 removeError.message());
+  }
+  if (removed > 0)
+    log::info("Sandbox: removed {} stale temporary file(s) left by an interrupted write", removed);
+  return removed;
+}
+
 bool writeFileAtomically(const fs::path& path, const std::string& bytes, int mode) {
-  std::string temporary = path.string() + ".tmp-XXXXXX";
+  std::string temporary = path.string() + std::string(kTemporaryMark) + "XXXXXX";
   int fd = ::mkstemp(temporary.data());  // created 0600, so nothing is readable before the end
   auto fail = [&](const char* step) {
     const int cause = errno;

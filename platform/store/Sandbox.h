@@ -31,8 +31,19 @@ class Sandbox {
   // any of its folders; empty when there is none or the name leads out of the bundle.
   static std::filesystem::path pathForResource(const std::string& name, const std::string& extension);
 
+  // Removes the temporary files that an interrupted writeFileAtomically left in the application's
+  // own folders (home, that is Documents and Library, at any depth; never the bundle): regular files
+  // named by isAtomicWriteTemporary, nothing else. A kill between the write and the rename leaves
+  // one (the secure store's sealed items and the user defaults among them). Returns how many went.
+  // Call once at launch, before anything writes files.
+  static std::size_t removeStaleTemporaryFiles();
+
   static constexpr const char* kBundleIdentifier = "com.zorbe.student";
 };
+
+// Whether `path` names a temporary file of writeFileAtomically: "<name>.tmp-" and six letters or
+// digits (the mkstemp suffix).
+bool isAtomicWriteTemporary(const std::filesystem::path& path);
 
 // Writes `bytes` to `path` atomically (temporary file in the same folder, fsync, rename, fsync of the
 // folder) with the given mode bits; false, with the old file untouched, when any step failed.

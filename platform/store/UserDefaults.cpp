@@ -1,10 +1,12 @@
 #include "platform/store/UserDefaults.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
@@ -60,9 +62,38 @@ std::unique_ptr<UserDefaults>& standardSlot() {
 
 struct UserDefaults::State {
   fs::path file;
-  mutable std::mutex mutex;  // guards values
+  mutable std::mutex mutex;  // guards values and dirty
   std::mutex writing;        // orders whole writes of the file
   Json values;
+  bool dirty = false;                    // changed since the last write began
+  std::atomic<bool> writeQueued{false};  // a write is posted to the main run loop
+
+  // Writes the values; with onlyChanges, only when something changed since the last write.
+  bool write(bool onlyChanges) {
+    std::lock_guard writeLock(writing);
+    std::string bytes;
+    {
+      std::lock_guard lock(mutex);
+      if (onlyChanges && !dirty) return true;
+      bytes = values.dump(2, ' ', false, Json::error_handler_t::replace);
+      dirty = false;
+    }
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (writeFileAtomically(file, bytes)) return true;
+    std::lock_guard lock(mutex);
+    dirty = true;  // written again by the next write
+    return false;
+  }
+
+  // The posted write. If the run loop drops it unrun (a test's reset), the next change posts again.
+  struct QueuedWrite {
+    std::weak_ptr<State> state;
+    bool ran = false;
+    ~QueuedWrite() {
+      if (auto s = state.lock(); s && !ran) s->writeQueued = false;
+    }
+  };
 };
 
 UserDefaults& UserDefaults::standard() {
@@ -79,12 +110,29 @@ void UserDefaults::resetStandard() {
   standardSlot().reset();
 }
 
-UserDefaults::UserDefaults(fs::path file) : state_(std::make_unique<State>()) {
+UserDefaults::UserDefaults(fs::path file) : state_(std::make_shared<State>()) {
   state_->values = loadDomain(file);
   state_->file = std::move(file);
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() { state_->write(/*onlyChanges=*/true); }
+
+void UserDefaults::changed() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->dirty = true;
+  }
+  if (state_->writeQueued.exchange(true)) return;
+  auto queued = std::make_shared<State::QueuedWrite>();
+  queued->state = state_;
+  RunLoop::main().post([queued] {
+    queued->ran = true;
+    auto state = queued->state.lock();
+    if (!state) return;
+    state->writeQueued = false;
+    state->write(/*onlyChanges=*/true);
+  });
+}
 
 bool UserDefaults::hasKey(const std::string& key) const {
   std::lock_guard lock(state_->mutex);
@@ -152,8 +200,11 @@ void UserDefaults::setObject(const std::string& key, const Json& value) {
     removeObjectForKey(key);  // the platform stores no null: setting nothing removes the key
     return;
   }
-  std::lock_guard lock(state_->mutex);
-  state_->values[key] = value;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->values[key] = value;
+  }
+  changed();
 }
 
 void UserDefaults::setString(const std::string& key, const std::string& value) { setObject(key, value); }
@@ -162,27 +213,21 @@ void UserDefaults::setFloat(const std::string& key, double value) { setObject(ke
 void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, value); }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-  std::lock_guard lock(state_->mutex);
-  state_->values.erase(key);
-}
-
-bool UserDefaults::synchronize() {
-  std::lock_guard writing(state_->writing);
-  std::string bytes;
   {
     std::lock_guard lock(state_->mutex);
-    bytes = state_->values.dump(2, ' ', false, Json::error_handler_t::replace);
+    if (state_->values.erase(key) == 0) return;
   }
-  std::error_code error;
-  fs::create_directories(state_->file.parent_path(), error);
-  return writeFileAtomically(state_->file, bytes);
+  changed();
 }
+
+bool UserDefaults::synchronize() { return state_->write(/*onlyChanges=*/false); }
 
 void UserDefaults::removePersistentDomain() {
   std::lock_guard writing(state_->writing);
   {
     std::lock_guard lock(state_->mutex);
     state_->values = Json::object();
+    state_->dirty = false;  // the file goes: nothing is left to write
   }
   std::error_code error;
   fs::remove(state_->file, error);

@@ -9,16 +9,20 @@
 namespace zorbe::platform {
 
 // The user-defaults store: typed values under text keys, one JSON file per domain, kept in memory
-// and written atomically by synchronize(). Values survive a restart; a crash in the middle of a
-// write loses nothing that an earlier synchronize() wrote. Thread-safe.
+// and written atomically (a temporary file renamed over the domain file). Values survive a restart;
+// a crash in the middle of a write loses nothing that an earlier write stored. Thread-safe.
 //
 // Reading converts like the phone platform: integerForKey of a text "12" is 12, of a float 3.9 is 3,
 // of true is 1; stringForKey of a number is its decimal text; boolForKey of "YES"/"true"/nonzero is
 // true; a missing key reads 0 / 0.0 / false / nullopt / null. Setting null removes the key.
 //
-// Only synchronize() writes the file; changes made after the last one are gone after a restart. A
-// file that cannot be read as a domain loads as empty, is reported in the log and, when it is not
-// valid JSON, kept beside the domain file as "<file>.corrupt".
+// Writing: a change is written once at the end of the main run loop's turn in which it was made, so
+// a burst of changes (a start-up's settings) costs one write; synchronize() writes at once; and a
+// store that goes away (a normal end of the process, resetStandard) writes what it still holds.
+// Only a process killed before the turn's end loses the changes of that turn.
+//
+// A file that cannot be read as a domain loads as empty, is reported in the log and, when it is
+// not valid JSON, kept beside the domain file as "<file>.corrupt".
 class UserDefaults {
  public:
   // The standard store of the bundle's domain, in the sandbox's Preferences folder. It is created on
@@ -45,14 +49,16 @@ class UserDefaults {
   void setBool(const std::string& key, bool value);
   void removeObjectForKey(const std::string& key);
 
-  // Writes the domain to its file; false when the write failed (the file keeps its last contents).
+  // Writes the domain to its file now; false when the write failed (the file keeps its last
+  // contents, and the changes are written again later).
   bool synchronize();
   // Removes every key of the domain, in memory and on disk.
   void removePersistentDomain();
 
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  void changed();
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace zorbe::platform

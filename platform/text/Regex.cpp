@@ -103,6 +103,16 @@ bool Regex::search(std::string_view text) const {
   return found;
 }
 
+bool Regex::matchesWhole(std::string_view text) const {
+  if (!isValid()) return false;
+  const icu::UnicodeString u = text::icuString(text);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::RegexMatcher> matcher(state_->pattern->matcher(u, status));
+  if (U_FAILURE(status)) return false;
+  const bool whole = matcher->matches(status);
+  return U_SUCCESS(status) && whole;
+}
+
 std::string Regex::replaceAll(std::string_view text, std::string_view replacement) const {
   if (!isValid()) return std::string(text);
   UErrorCode status = U_ZERO_ERROR;

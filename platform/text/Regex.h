@@ -11,8 +11,8 @@
 namespace zorbe::platform {
 
 struct RegexMatch {
-  std::size_t location = 0;  // UTF-16 units
-  std::size_t length = 0;    // UTF-16 units
+  std::size_t location = 0;                        // UTF-16 units
+  std::size_t length = 0;                          // UTF-16 units
   std::vector<std::optional<std::string>> groups;  // groups[0] is the whole match
   const std::string& text() const { return *groups[0]; }
 };
@@ -30,6 +30,9 @@ class Regex {
   std::vector<RegexMatch> matches(std::string_view text) const;
   std::optional<RegexMatch> firstMatch(std::string_view text) const;
   bool search(std::string_view text) const;
+  // Whether the pattern matches the whole text (ICU's matches(): no line break may follow, as one
+  // may after "$").
+  bool matchesWhole(std::string_view text) const;
   // ICU replacement syntax ($1 for group 1).
   std::string replaceAll(std::string_view text, std::string_view replacement) const;
 

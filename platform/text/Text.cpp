@@ -84,6 +84,30 @@ std::string substringWithRange(std::string_view utf8, std::size_t location, std:
   return toUtf8(std::u16string_view(u).substr(location, count));
 }
 
+std::string prefixOfWholeCharacters(std::string_view utf8, std::size_t maxUnits) {
+  const auto n = static_cast<int32_t>(utf8.size());
+  int32_t i = 0;
+  std::size_t units = 0;
+  while (i < n) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(utf8.data(), i, n, c);
+    units += c < 0 ? 1 : static_cast<std::size_t>(U16_LENGTH(c));  // a malformed byte reads as U+FFFD
+    if (units > maxUnits) return std::string(utf8.substr(0, static_cast<std::size_t>(start)));
+  }
+  return std::string(utf8);
+}
+
+std::string shortenedTo(std::string_view utf8, std::size_t maxUnits) {
+  static constexpr std::string_view kEllipsis = "\u2026";
+  // Most texts are short: measuring the bytes bounds the units from above.
+  if (utf8.size() <= maxUnits) return std::string(utf8);
+  std::string cut = prefixOfWholeCharacters(utf8, maxUnits);
+  if (cut.size() == utf8.size()) return cut;
+  if (maxUnits == 0) return {};
+  return prefixOfWholeCharacters(cut, maxUnits - 1).append(kEllipsis);
+}
+
 std::optional<std::size_t> indexOf(std::string_view haystack, std::string_view needle) {
   if (needle.empty()) return std::nullopt;
   const auto h = toUtf16(haystack);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 // Text helpers over UTF-8 that count the way the phone platform counts: in UTF-16 code units.
 // Indexes and lengths below are UTF-16 units; a cut never splits a surrogate pair's UTF-8 bytes (a
@@ -21,6 +20,13 @@ std::size_t length(std::string_view utf8);  // UTF-16 units
 std::string substringToIndex(std::string_view utf8, std::size_t index);
 std::string substringFromIndex(std::string_view utf8, std::size_t index);
 std::string substringWithRange(std::string_view utf8, std::size_t location, std::size_t count);
+// The longest leading run of whole characters that fits in `maxUnits` UTF-16 units: unlike the
+// substring helpers, a limit that falls inside a surrogate pair leaves the whole pair out. Reads
+// only as far as the cut, so it is cheap on a very long text.
+std::string prefixOfWholeCharacters(std::string_view utf8, std::size_t maxUnits);
+// `utf8` when it is at most `maxUnits` UTF-16 units long; otherwise its leading whole characters
+// followed by "…", the whole within `maxUnits` units (what a label shows of an overlong text).
+std::string shortenedTo(std::string_view utf8, std::size_t maxUnits);
 // UTF-16 index of the first occurrence of `needle`, or nullopt. As on the platform, an empty
 // needle, prefix or suffix is never found.
 std::optional<std::size_t> indexOf(std::string_view haystack, std::string_view needle);

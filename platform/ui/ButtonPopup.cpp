@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMetrics.h"
@@ -121,7 +122,7 @@ void AlertView::build() {
   for (auto [text, font] : {std::pair{title, Font::boldSystem(17)}, std::pair{message, Font::system(14)}}) {
     if (text.empty()) continue;
     auto label = std::make_shared<Label>();
-    label->text = text;
+    label->text = text::shortenedTo(text, TextMetrics::kShownMessageLimit);
     label->font = font;
     label->numberOfLines = 0;
     label->textAlignment = TextAlignment::Center;

@@ -26,8 +26,8 @@ void NavigationController::loadView() {
   bar_ = std::make_shared<View>(Rect{0, 20, screen.width(), 44});
   bar_->setHidden(barHidden_);
   bar_->autoresizingMask = AutoresizingFlexibleWidth;
-  if (auto top = topViewController()) install(*top);
   view()->addSubview(bar_);
+  if (auto top = topViewController()) install(*top);
 }
 
 std::shared_ptr<View> NavigationController::navigationBar() {
@@ -42,13 +42,15 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
 
 void NavigationController::install(ViewController& controller) {
   if (!isViewLoaded()) return;
+  // Loading the view runs the controller's viewDidLoad, which may add views of its own to this
+  // container (a header bar over every screen): those stay above, the controller's view goes in
+  // just below the navigation bar.
   auto shown = controller.view();
   shown->setFrame(view()->bounds());
   shown->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-  if (bar_ && bar_->superview() == view().get())
-    view()->insertSubviewBelow(shown, *bar_);
-  else
-    view()->addSubview(shown);
+  const auto& children = view()->subviews();
+  auto bar = std::find(children.begin(), children.end(), bar_);
+  view()->insertSubview(shown, static_cast<std::size_t>(bar - children.begin()));  // reorders when already in
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChildren() const {

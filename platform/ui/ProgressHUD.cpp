@@ -1,5 +1,6 @@
 #include "platform/ui/ProgressHUD.h"
 
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
@@ -37,7 +38,7 @@ void ProgressHUD::setMode(ProgressHUDMode mode) {
 }
 
 void ProgressHUD::setLabelText(const std::string& text) {
-  label_->text = text;
+  label_->text = text::shortenedTo(text, TextMetrics::kShownMessageLimit);
   setNeedsLayout();
   layoutSubviews();
 }

@@ -37,10 +37,31 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 void TableViewCell::setSelected(bool selected, bool) {
   selected_ = selected;
   textLabel_->highlighted = selected;
+  placeSelectedBackground();
+}
+
+void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
+  if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this)
+    selectedBackgroundView_->removeFromSuperview();
+  selectedBackgroundView_ = std::move(view);
+  placeSelectedBackground();
+}
+
+void TableViewCell::placeSelectedBackground() {
+  if (!selectedBackgroundView_) return;
+  if (selected_ && selectionStyle != TableViewCellSelectionStyle::None) {
+    selectedBackgroundView_->setFrame(bounds());
+    selectedBackgroundView_->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+    insertSubview(selectedBackgroundView_, 0);  // behind the content
+  } else if (selectedBackgroundView_->superview() == this) {
+    selectedBackgroundView_->removeFromSuperview();
+  }
 }
 
 void TableViewCell::layoutSubviews() {
   Rect b = bounds();
+  if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this)
+    selectedBackgroundView_->setFrame(b);
   double accessory = accessoryType != TableViewCellAccessory::None || accessoryView ? 33 : 0;
   contentView_->setFrame({0, 0, b.width() - accessory, b.height()});
   if (accessoryView)

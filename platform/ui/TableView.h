@@ -40,6 +40,10 @@ class TableViewCell : public View {
   TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::Default;
   bool isSelected() const { return selected_; }
   virtual void setSelected(bool selected, bool animated = false);
+  // The view shown behind the content while the cell is selected (unless the selection style is
+  // None), filling the cell; not in the cell otherwise.
+  std::shared_ptr<View> selectedBackgroundView() const { return selectedBackgroundView_; }
+  void setSelectedBackgroundView(std::shared_ptr<View> view);
   virtual void prepareForReuse() {}
 
  protected:
@@ -52,7 +56,9 @@ class TableViewCell : public View {
   std::shared_ptr<View> contentView_;
   std::shared_ptr<Label> textLabel_, detailTextLabel_;
   std::shared_ptr<ImageView> imageView_;
+  std::shared_ptr<View> selectedBackgroundView_;
   bool selected_ = false;
+  void placeSelectedBackground();
 };
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;

@@ -27,6 +27,11 @@ class TextMetrics {
   // The bounding size of the wrapped text, at most maxSize.height tall (whole lines only; a
   // non-positive height is no limit).
   static Size measure(std::string_view text, const Font& font, Size maxSize);
+
+  // The most of a message that a dialog or an overlay lays out, in UTF-16 units. Their texts are
+  // cut to it (text::shortenedTo) before layout: a reply of megabytes would otherwise hold the main
+  // thread for seconds while it is wrapped.
+  static constexpr std::size_t kShownMessageLimit = 1000;
 };
 
 }  // namespace zorbe::platform

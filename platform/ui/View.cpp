@@ -15,8 +15,13 @@ namespace {
 
 std::atomic<unsigned long> nextSerial{1};
 
-std::vector<View::AnimationRecord>& animations() {
-  static std::vector<View::AnimationRecord> log;
+struct AnimationLog {
+  bool on = false;
+  std::vector<View::AnimationRecord> records;
+};
+
+AnimationLog& animations() {
+  static AnimationLog log;
   return log;
 }
 
@@ -339,15 +344,22 @@ std::shared_ptr<View> View::findByText(const std::string& text) {
 
 void View::animate(double duration, const std::function<void()>& changes,
                    std::function<void(bool finished)> completion, double delay, AnimationCurve curve) {
-  animations().push_back({duration, delay, curve});
+  if (animations().on) animations().records.push_back({duration, delay, curve});
   if (changes) changes();
   if (completion)
     RunLoop::main().postDelayed(durationFromSeconds(duration + delay),
                                 [completion = std::move(completion)] { completion(true); });
 }
 
-const std::vector<View::AnimationRecord>& View::animationLog() { return animations(); }
+void View::setRecordsAnimations(bool on) {
+  animations().on = on;
+  if (!on) animations().records.clear();
+}
 
-void View::clearAnimationLog() { animations().clear(); }
+bool View::recordsAnimations() { return animations().on; }
+
+const std::vector<View::AnimationRecord>& View::animationLog() { return animations().records; }
+
+void View::clearAnimationLog() { animations().records.clear(); }
 
 }  // namespace zorbe::platform

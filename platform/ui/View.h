@@ -202,7 +202,10 @@ class View : public std::enable_shared_from_this<View> {
     double duration, delay;
     AnimationCurve curve;
   };
-  // The animations started so far (tests read durations and curves).
+  // The animations started while the log is on, for tests that read durations and curves. The log
+  // is off unless a test turns it on, so the running program keeps nothing; turning it off empties it.
+  static void setRecordsAnimations(bool on);
+  static bool recordsAnimations();
   static const std::vector<AnimationRecord>& animationLog();
   static void clearAnimationLog();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {10, -3, 260, 125},
                    {{10, 117, 260, 44}}}),
     [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(SIAlertViewTest, HugeMessageIsCutBeforeLayoutWithoutSplittingAPair) {
+  // A refusal of megabytes: 998 units, a surrogate pair across the cut, then 8 MB.
+  const std::string huge = std::string(998, 'x') + "\xF0\x9F\x98\x80" + std::string(8 << 20, 'y');
+  const std::string shown = std::string(998, 'x') + "\xE2\x80\xA6";
+  auto alert = dialog(huge);
+  alert->show();
+  advance(0.3);
+  ASSERT_NE(alert->messageLabel, nullptr);
+  EXPECT_EQ(alert->messageLabel->text, shown);
+  EXPECT_EQ(alert->messageLabel->frame(), (Rect{10, -3, 260, 125}));  // still five lines at most
+  alert->setMessage(huge);
+  EXPECT_EQ(alert->message(), shown);
+}
 
 TEST_F(SIAlertViewTest, CustomViewsSitUnderTheMessage) {
   auto alert = dialog(shortMessage, 2);
@@ -271,36 +286,119 @@ TEST_F(SIAlertViewTest, DialogOpenedFromAnActionWaitsAndTheBackgroundStays) {
 }
 
 TEST_F(SIAlertViewTest, TransitionStylesTakeTheirTimes) {
+  using Style = SIAlertViewTransitionStyle;
   struct Case {
-    long style;
+    Style style;
+    long number;
     double in, out;
     const char* inKey;
   };
-  for (auto [style, in, out, inKey] : {Case{0, 0.3, 0.3, ""}, Case{1, 0.3, 0.3, ""}, Case{2, 0.3, 0.25, ""},
-                                       Case{3, 0.5, 0.35, "bouce"}, Case{4, 0.4, 0.3, "dropdown"}}) {
+  for (auto [style, number, in, out, inKey] :
+       {Case{Style::SlideFromBottom, 0, 0.3, 0.3, ""}, Case{Style::SlideFromTop, 1, 0.3, 0.3, ""},
+        Case{Style::Fade, 2, 0.3, 0.25, ""}, Case{Style::Bounce, 3, 0.5, 0.35, "bouce"},
+        Case{Style::DropDown, 4, 0.4, 0.3, "dropdown"}}) {
+    EXPECT_EQ(static_cast<long>(style), number);  // the system's numbers
+    EXPECT_EQ(transitionTimes(style).in, in) << number;
+    EXPECT_EQ(transitionTimes(style).out, out) << number;
     auto alert = dialog(shortMessage);
     alert->transitionStyle = style;
     alert->show();
     if (*inKey) {
-      EXPECT_NE(alert->containerView->animationForKey(inKey), nullptr) << style;
+      EXPECT_NE(alert->containerView->animationForKey(inKey), nullptr) << number;
     }
     advance(in - 0.01);
-    EXPECT_TRUE(SIAlertView::isAnimating()) << style;
+    EXPECT_TRUE(SIAlertView::isAnimating()) << number;
     advance(0.02);
-    EXPECT_FALSE(SIAlertView::isAnimating()) << style;
+    EXPECT_FALSE(SIAlertView::isAnimating()) << number;
     EXPECT_EQ(alert->closeBtn->alpha(), 1);
     tapButton(*alert, 0);
     advance(out - 0.01);
-    EXPECT_TRUE(alert->isVisible()) << style;
+    EXPECT_TRUE(alert->isVisible()) << number;
     advance(0.02);
-    EXPECT_FALSE(alert->isVisible()) << style;
+    EXPECT_FALSE(alert->isVisible()) << number;
     advance(0.3);
   }
 }
 
+TEST_F(SIAlertViewTest, DialogFreedDuringAKeyFrameTransitionIsNotReachedByIt) {
+  // The bounce and the drop-down run on the panel; a holder of the panel keeps them running after
+  // the dialog has gone (a use after free under AddressSanitizer if the stop reached it).
+  for (auto style : {SIAlertViewTransitionStyle::Bounce, SIAlertViewTransitionStyle::DropDown}) {
+    std::shared_ptr<platform::View> panel;
+    std::weak_ptr<SIAlertView> gone;
+    {
+      auto alert = dialog(shortMessage);
+      alert->transitionStyle = style;
+      alert->show();
+      panel = alert->containerView;
+      gone = alert;
+      ASSERT_FALSE(panel->animationKeys().empty()) << static_cast<long>(style);
+      SIAlertView::resetForTesting();
+    }
+    ASSERT_TRUE(gone.expired()) << static_cast<long>(style);
+    advance(0.5);
+    EXPECT_TRUE(panel->animationKeys().empty()) << static_cast<long>(style);
+  }
+  // Removing the running animation calls its stop at once: the same holds.
+  std::shared_ptr<platform::View> panel;
+  {
+    auto alert = dialog(shortMessage);
+    alert->transitionStyle = SIAlertViewTransitionStyle::Bounce;
+    alert->show();
+    panel = alert->containerView;
+    SIAlertView::resetForTesting();
+  }
+  panel->removeAllAnimations();
+  EXPECT_TRUE(panel->animationKeys().empty());
+}
+
+// A source that gives the numbers it was handed.
+class FixedRandom : public platform::RandomSource {
+ public:
+  explicit FixedRandom(std::uint32_t value) : RandomSource(0), value_(value) {}
+  std::uint32_t below(std::uint32_t bound) override { return value_ % bound; }
+
+ private:
+  std::uint32_t value_;
+};
+
+TEST_F(SIAlertViewTest, DropDownTiltsThePanelByTheInjectedChance) {
+  const struct {
+    std::uint32_t drawn;
+    double radians;
+  } rows[] = {{0, -0.5}, {50, 0}, {99, 0.49}, {25, -0.25}};
+  for (const auto& row : rows) {
+    auto alert = dialog(shortMessage);
+    alert->transitionStyle = SIAlertViewTransitionStyle::DropDown;
+    alert->randomSource = std::make_shared<FixedRandom>(row.drawn);
+    alert->show();
+    advance(0.4);
+    auto panel = alert->containerView;
+    tapButton(*alert, 0);
+    const auto tilt = panel->transform();
+    EXPECT_NEAR(tilt.b, std::sin(row.radians), 1e-12) << row.drawn;
+    EXPECT_NEAR(tilt.a, std::cos(row.radians), 1e-12) << row.drawn;
+    advance(0.6);
+  }
+  // Two dialogs with sources of one seed fall out alike.
+  std::vector<double> tilts;
+  for (int i = 0; i < 2; ++i) {
+    auto alert = dialog(shortMessage);
+    alert->transitionStyle = SIAlertViewTransitionStyle::DropDown;
+    alert->randomSource = std::make_shared<platform::RandomSource>(42);
+    alert->show();
+    advance(0.4);
+    auto panel = alert->containerView;
+    tapButton(*alert, 0);
+    tilts.push_back(panel->transform().b);
+    advance(0.6);
+  }
+  EXPECT_EQ(tilts[0], tilts[1]);
+}
+
 TEST_F(SIAlertViewTest, RotationStopsTheTransitionAndLaysOutAgain) {
   auto alert = dialog(shortMessage);
-  alert->transitionStyle = 3;
+  alert->transitionStyle = SIAlertViewTransitionStyle::Bounce;
   alert->show();
   auto controller = std::static_pointer_cast<SIAlertViewController>(alert->alertWindow->rootViewController());
   ASSERT_NE(controller, nullptr);

@@ -17,19 +17,29 @@ class SingleTest : public ::testing::Test {
   void TearDown() override { Single::sharedSingle().resetForTesting(); }
 };
 
-TEST_F(SingleTest, ThreadsCallingAtOnceGetOneObject) {
-  test::Gate start;
-  std::vector<Single*> seen(8);
+TEST_F(SingleTest, WhatOneThreadStoresEveryOtherThreadReads) {
+  // Released at once, eight threads each store their own value and then read everyone's: one
+  // shared state means each sees the total of all stores.
+  constexpr int kThreads = 8;
+  test::Gate start, stored;
+  std::atomic<int> done{0};
+  std::vector<int> seen(kThreads);
   std::vector<std::thread> threads;
-  for (auto& slot : seen) {
-    threads.emplace_back([&start, &slot] {
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
       start.wait();
-      slot = &Single::sharedSingle();
+      Single::sharedSingle().incrementOverCount();
+      ++done;
+      stored.wait();
+      seen[t] = Single::sharedSingle().overCount();
     });
   }
   start.open();
+  while (done.load() < kThreads) std::this_thread::yield();
+  stored.open();
   for (auto& t : threads) t.join();
-  for (Single* s : seen) EXPECT_EQ(s, &Single::sharedSingle());
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], kThreads) << t;
+  EXPECT_EQ(Single::sharedSingle().overCount(), kThreads);
 }
 
 TEST_F(SingleTest, QueuesHaveTheirLimits) {

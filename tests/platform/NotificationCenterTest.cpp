@@ -123,8 +123,23 @@ TEST(NotificationCenterTest, DeliversOnThePostingThread) {
   EXPECT_EQ(deliveredOn, posterId);
 }
 
-TEST(NotificationCenterTest, DefaultCenterIsOneObject) {
-  EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+TEST(NotificationCenterTest, DefaultCenterIsSharedByEveryThreadAndApartFromOtherCenters) {
+  // An observer registered on the default center on one thread hears a post made through it on
+  // another; a center of its own does not reach it.
+  int observer = 0;
+  int heard = 0;
+  std::thread([&] {
+    NotificationCenter::defaultCenter().addObserver(&observer, "LoginReload", nullptr,
+                                                    [&](const Notification&) { ++heard; });
+  }).join();
+  NotificationCenter other;
+  other.post("LoginReload");
+  EXPECT_EQ(heard, 0);
+  std::thread([] { NotificationCenter::defaultCenter().post("LoginReload"); }).join();
+  EXPECT_EQ(heard, 1);
+  NotificationCenter::defaultCenter().removeObserver(&observer);
+  NotificationCenter::defaultCenter().post("LoginReload");
+  EXPECT_EQ(heard, 1);
 }
 
 TEST(NotificationCenterConcurrency, RegisterPostAndRemoveFromManyThreads) {

@@ -65,6 +65,21 @@ TEST(RegexTest, FlagsSearchAndReplace) {
   EXPECT_EQ(Regex("(a)").replaceAll("abc", "$2"), "abc");
 }
 
+TEST(RegexTest, WholeMatchAllowsNothingAfterTheEnd) {
+  const struct {
+    const char* pattern;
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"\\d{3}", "123", true},   {"\\d{3}", "123\n", false}, {"\\d{3}$", "123\n", false},
+      {"\\d{3}", "1234", false}, {"\\d{3}", "x123", false},  {"中文", "中文", true},
+      {"(", "(", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Regex(c.pattern).matchesWhole(c.text), c.whole) << c.pattern << " " << c.text;
+  EXPECT_TRUE(Regex("\\d{3}$").search("123\n"));  // what "$" lets through in a search
+}
+
 TEST(RegexTest, InvalidPatternMatchesNothing) {
   Regex bad("(unclosed");
   EXPECT_FALSE(bad.isValid());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "platform/store/Sandbox.h"
+#include "platform/store/SecureStore.h"
 #include "tests/support/TestSandbox.h"
 
 namespace zorbe::platform {
@@ -77,6 +80,52 @@ TEST_F(SandboxTest, AtomicWritesSetTheModeAndReadsReportMissingFiles) {
   EXPECT_FALSE(writeFileAtomically(sandbox_.root() / "no" / "such" / "folder.bin", "x"));
   EXPECT_EQ(readFile(sandbox_.root() / "missing"), std::nullopt);
   EXPECT_EQ(readFile(sandbox_.root()), std::nullopt);  // a folder is no file
+}
+
+TEST_F(SandboxTest, StaleTemporariesOfAtomicWritesGoAndNothingElse) {
+  // Setting a secret leaves the store's files; the kill of a write would leave "<file>.tmp-XXXXXX".
+  ASSERT_TRUE(SecureStore::shared().setItem("Password", "zorbe123"));
+  const fs::path keychain = Sandbox::library() / "Keychain";
+  ASSERT_TRUE(fs::exists(keychain / "items.sealed"));
+  const fs::path gone[] = {
+      keychain / "items.sealed.tmp-Ab3dE9",
+      Sandbox::preferences() / "com.zorbe.student.json.tmp-x1Y2z3",
+      Sandbox::documents() / "papers" / "paper.db.tmp-QWERTY",
+      Sandbox::caches() / "a" / "b" / "data.tmp-000000",
+  };
+  const fs::path kept[] = {
+      keychain / "items.sealed",
+      keychain / "store.key",
+      Sandbox::preferences() / "notes.tmp-12345",    // five letters: not ours
+      Sandbox::preferences() / "notes.tmp-1234567",  // seven
+      Sandbox::preferences() / "notes.tmp-12345!",   // not a letter or digit
+      Sandbox::preferences() / "notes.tmp-ABCDEF.bak",
+      Sandbox::preferences() / ".tmp-ABCDEF",  // no name before the mark
+      Sandbox::documents() / "user.tmp",
+      sandbox_.root() / "outside.tmp-ABCDEF",  // outside home (the bundle among it): not ours
+  };
+  for (const auto& path : gone) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "half";
+  }
+  for (const auto& path : kept) {
+    if (fs::exists(path)) continue;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+  }
+  fs::create_directories(Sandbox::documents() / "folder.tmp-ABCDEF");  // a folder, not a file
+  const fs::path target = sandbox_.root() / "target";
+  std::ofstream(target) << "x";
+  fs::create_symlink(target, Sandbox::documents() / "link.tmp-ABCDEF");
+
+  EXPECT_EQ(Sandbox::removeStaleTemporaryFiles(), std::size(gone));
+  for (const auto& path : gone) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::is_directory(Sandbox::documents() / "folder.tmp-ABCDEF"));
+  EXPECT_TRUE(fs::is_symlink(Sandbox::documents() / "link.tmp-ABCDEF"));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(SecureStore::shared().item("Password"), "zorbe123");
+  EXPECT_EQ(Sandbox::removeStaleTemporaryFiles(), 0u);
 }
 
 TEST(SandboxRootTest, TemporaryRootsAreFreshAndEmpty) {

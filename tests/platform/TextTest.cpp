@@ -47,6 +47,32 @@ TEST(TextTest, CutsCountUtf16UnitsAndNeverEmitBrokenUtf8) {
   EXPECT_EQ(substringFromIndex(mixed, 5), "");
 }
 
+TEST(TextTest, ShorteningKeepsWholeCharactersWithinTheLimit) {
+  const std::string mixed = std::string("中") + kEmoji + "a文";  // units: 中 | 😀 😀 | a | 文
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const struct {
+    std::size_t limit;
+    std::string prefix, shortened;
+  } cases[] = {
+      {0, "", ""},
+      {1, "中", ellipsis},
+      {2, "中", "中" + ellipsis},  // the limit falls inside the pair: the pair stays out whole
+      {3, std::string("中") + kEmoji, "中" + ellipsis},
+      {4, std::string("中") + kEmoji + "a", std::string("中") + kEmoji + ellipsis},
+      {5, mixed, mixed},
+      {99, mixed, mixed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(prefixOfWholeCharacters(mixed, c.limit), c.prefix) << c.limit;
+    EXPECT_EQ(shortenedTo(mixed, c.limit), c.shortened) << c.limit;
+    EXPECT_LE(length(c.shortened), c.limit) << c.limit;
+  }
+  EXPECT_EQ(prefixOfWholeCharacters("a\xFF"
+                                    "b",
+                                    2),
+            "a\xFF");  // a malformed byte counts as one unit
+}
+
 TEST(TextTest, Utf16ConversionsReplaceMalformedInput) {
   EXPECT_EQ(toUtf16("中a"), u"中a");
   EXPECT_EQ(toUtf8(u"中a"), "中a");

@@ -3,9 +3,11 @@
 
 #include <limits>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 #include "platform/store/UserDefaults.h"
+#include "tests/support/FileReplacements.h"
 #include "tests/support/TestSandbox.h"
 
 namespace zorbe::platform {
@@ -96,7 +98,6 @@ TEST_F(UserDefaultsTest, SynchronisedValuesSurviveARestartWithTheirTypes) {
     defaults.setBool("isFirstOpenMoviePlayerViewController", true);
     defaults.setObject("positions", nested);
     ASSERT_TRUE(defaults.synchronize());
-    defaults.setString("Username", "not synchronised");
   }
   UserDefaults reopened(file());
   EXPECT_EQ(reopened.stringForKey("Username"), "小明");
@@ -181,9 +182,81 @@ TEST_F(UserDefaultsTest, StandardStoreLivesInTheSandboxPreferences) {
   UserDefaults::standard().setString("Username", "pupil");
   ASSERT_TRUE(UserDefaults::standard().synchronize());
   EXPECT_TRUE(fs::exists(Sandbox::preferences() / "com.zorbe.student.json"));
-  UserDefaults::standard().setString("Username", "changed, not synchronised");
-  UserDefaults::resetStandard();
-  EXPECT_EQ(UserDefaults::standard().stringForKey("Username"), "pupil");
+  UserDefaults::standard().setString("Username", "changed after the write");
+  UserDefaults::resetStandard();  // as at the end of the process: what it holds is written
+  EXPECT_EQ(UserDefaults::standard().stringForKey("Username"), "changed after the write");
+}
+
+class UserDefaultsWritesTest : public UserDefaultsTest {
+ protected:
+  void endTurn() { RunLoop::main().runPending(); }
+};
+
+TEST_F(UserDefaultsWritesTest, ABurstOfChangesIsOneWriteAtTheEndOfTheTurn) {
+  test::FileReplacements writes(file());
+  UserDefaults defaults(file());
+  defaults.setString("SQLVersions", "14");
+  defaults.setString("voiceOrShake", "3");
+  defaults.setString("fristLogin", "YES");
+  defaults.setInteger("luachAppCount", 1);
+  defaults.setBool("isNight", false);
+  defaults.removeObjectForKey("isNight");
+  defaults.removeObjectForKey("never-set");
+  EXPECT_EQ(writes.count(), 0);
+  endTurn();
+  EXPECT_EQ(writes.count(), 1);
+  {
+    UserDefaults reopened(file());
+    EXPECT_EQ(reopened.stringForKey("SQLVersions"), "14");
+    EXPECT_EQ(reopened.integerForKey("luachAppCount"), 1);
+    EXPECT_FALSE(reopened.hasKey("isNight"));
+  }
+  endTurn();
+  EXPECT_EQ(writes.count(), 1);  // nothing changed: nothing written
+  defaults.setString("fristLogin", "NO");
+  defaults.setString("fristLogin", "NO");
+  endTurn();
+  EXPECT_EQ(writes.count(), 2);
+  EXPECT_EQ(UserDefaults(file()).stringForKey("fristLogin"), "NO");
+}
+
+TEST_F(UserDefaultsWritesTest, SynchronizeWritesAtOnceAndLeavesTheTurnNothingToDo) {
+  test::FileReplacements writes(file());
+  UserDefaults defaults(file());
+  defaults.setString("Username", "pupil");
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(writes.count(), 1);
+  EXPECT_EQ(UserDefaults(file()).stringForKey("Username"), "pupil");
+  endTurn();
+  EXPECT_EQ(writes.count(), 1);
+}
+
+TEST_F(UserDefaultsWritesTest, AStoreThatGoesWritesWhatTheTurnHadNotWritten) {
+  test::FileReplacements writes(file());
+  {
+    UserDefaults defaults(file());
+    defaults.setString("Username", "pupil");
+    defaults.setInteger("fontSize", 2);
+  }
+  EXPECT_EQ(writes.count(), 1);
+  UserDefaults reopened(file());
+  EXPECT_EQ(reopened.stringForKey("Username"), "pupil");
+  EXPECT_EQ(reopened.integerForKey("fontSize"), 2);
+  endTurn();  // the queued write of the gone store does nothing
+  EXPECT_EQ(writes.count(), 1);
+  { UserDefaults unchanged(file()); }
+  EXPECT_EQ(writes.count(), 1);  // a store with no changes writes nothing when it goes
+}
+
+TEST_F(UserDefaultsWritesTest, AWriteDroppedByTheRunLoopIsQueuedAgainByTheNextChange) {
+  test::FileReplacements writes(file());
+  UserDefaults defaults(file());
+  defaults.setString("Username", "pupil");
+  RunLoop::resetMainForTesting();  // the queued write goes unrun
+  defaults.setString("Username", "pupil 2");
+  endTurn();
+  EXPECT_EQ(writes.count(), 1);
+  EXPECT_EQ(UserDefaults(file()).stringForKey("Username"), "pupil 2");
 }
 
 }  // namespace

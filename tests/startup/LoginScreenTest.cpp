@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "accounts/TempUserViewController.h"
 #include "accounts/loginViewController.h"
 #include "app/CustomTabBar.h"
@@ -111,6 +113,58 @@ TEST_F(LoginScreenTest, TheOverlayHidesAndComesBackWhenTheScreenShowsAgain) {
   EXPECT_FALSE(login->navHeaderView.lock());  // gone for good once the screen has left
   nav->popViewControllerAnimated(false);
   EXPECT_EQ(login->loginImageView->alpha(), 1);
+}
+
+TEST_F(LoginScreenTest, HeaderBarLiesOverTheLoginView) {
+  open();
+  auto header = login->navHeaderView.lock();
+  ASSERT_NE(header, nullptr);
+  auto nav = Single::sharedSingle().loginNav;
+  ASSERT_EQ(header->superview(), nav->view().get());
+  EXPECT_EQ(header->frame(), (platform::Rect{0, 0, 320, 64}));
+  EXPECT_EQ(header->titleLabel->text, "登录");
+  const auto& children = nav->view()->subviews();
+  auto at = [&](const std::shared_ptr<platform::View>& v) {
+    return std::find(children.begin(), children.end(), v);
+  };
+  ASSERT_NE(at(login->view()), children.end());
+  EXPECT_LT(at(login->view()), at(header));
+  // Once the first-run overlay fades, the header is what a touch at the top meets.
+  driver.tap(*driver.find("qidong_but1_hover"));
+  advance(0.8);
+  auto hit = MainWindow::window()->hitTest({160, 40});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit == header || hit->isDescendantOf(*header)) << hit->typeName();
+}
+
+TEST_F(LoginScreenTest, LinksUnderTheFormTakeTheirFramesAndFonts) {
+  open();
+  auto root = login->view();
+  auto byText = [&](const std::string& text) -> std::shared_ptr<platform::View> {
+    auto found = root->findAll([&](const platform::View& v) {
+      return v.displayText() == text && (v.typeName() == "Button" || v.typeName() == "Label");
+    });
+    return found.empty() ? nullptr : found.front();
+  };
+  const platform::Font configured{"FZMiaoWuS-GB", 16, false};  // fontChoose unset
+  const struct {
+    const char* text;
+    platform::Rect frame;
+    platform::Font font;
+  } rows[] = {
+      {"在线注册", {80, 468, 80, 20}, configured},
+      {"|", {157, 468, 6, 20}, {"FZMiaoWuS-GB", 18, false}},
+      {"忘记密码？", {226, 350, 90, 20}, configured},
+  };
+  for (const auto& row : rows) {
+    auto view = byText(row.text);
+    ASSERT_NE(view, nullptr) << row.text;
+    EXPECT_EQ(view->frame(), row.frame) << row.text;
+    auto label = std::dynamic_pointer_cast<platform::Label>(view);
+    if (auto button = std::dynamic_pointer_cast<platform::Button>(view)) label = button->titleLabel();
+    ASSERT_NE(label, nullptr) << row.text;
+    EXPECT_EQ(label->font, row.font) << row.text;
+  }
 }
 
 TEST_F(LoginScreenTest, StartingAtOnceWithAStoredTemporaryUserEntersAndSignsIn) {

@@ -49,9 +49,24 @@ TEST(SignInRules, PopServerIdAndTheTwoPatterns) {
   } cases[] = {{"13800000000", "10"}, {"pupil@school.cn", "10"}, {"xiaoming", "12"},
                {"1380000000", "12"},  {"23800000000", "12"},     {"a@b.abcde", "12"}};
   for (const auto& c : cases) EXPECT_EQ(loginViewController::popServerID(c.name), c.popServerID) << c.name;
-  EXPECT_TRUE(loginViewController::isEmail("a.b-c@x.io"));
-  EXPECT_FALSE(loginViewController::isEmail("a@x.c"));
-  EXPECT_FALSE(loginViewController::isMobileNumber("138000000001"));
+}
+
+TEST(SignInRules, PatternsMatchTheWholeText) {
+  const struct {
+    const char* text;
+    bool email, mobile;
+  } cases[] = {
+      {"a.b-c@x.io", true, false},     {"pupil@school.cn", true, false}, {"a@x.c", false, false},
+      {"a@b.abcde", false, false},     {"a@b.com\n", false, false},      {"a@b.com\r\n", false, false},
+      {"\na@b.com", false, false},     {"x a@b.com", false, false},      {"13800000000", false, true},
+      {"13800000000\n", false, false}, {"\n13800000000", false, false},  {"138000000001", false, false},
+      {"1380000000", false, false},    {"23800000000", false, false},    {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(loginViewController::isEmail(c.text), c.email) << c.text;
+    EXPECT_EQ(loginViewController::isMobileNumber(c.text), c.mobile) << c.text;
+  }
+  EXPECT_EQ(loginViewController::popServerID("13800000000\n"), "12");
 }
 
 TEST(SignInRules, OnlyAnOkReplyWithATokenIsAccepted) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "accounts/AccountFiles.h"
 #include "accounts/ZhuanZhengYeMianViewController.h"
 #include "accounts/loginViewController.h"
@@ -23,6 +26,7 @@
 #include "practice/MissionCenterViewController.h"
 #include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FileReplacements.h"
 
 namespace zorbe {
 namespace {
@@ -93,6 +97,32 @@ TEST_F(StartUpTest, FirstLaunchShowsTheGuideWithSeededSettingsAndSchema) {
   ASSERT_EQ(tabs.size(), 4u);
   EXPECT_EQ(std::static_pointer_cast<platform::NavigationController>(tabs[0])->topViewController(),
             Single::sharedSingle().missionCenterVC);
+}
+
+TEST_F(StartUpTest, FirstLaunchWritesTheSettingsOnceAndARestartFindsThem) {
+  const auto file =
+      platform::Sandbox::preferences() / (std::string(platform::Sandbox::kBundleIdentifier) + ".json");
+  test::FileReplacements writes(file);
+  launch();  // its saves and the run-loop turn that follows
+  EXPECT_EQ(writes.count(), 1);
+  restart();
+  EXPECT_EQ(writes.count(), 1);  // nothing was left to write
+  auto& defaults = platform::UserDefaults::standard();
+  EXPECT_EQ(defaults.stringForKey("SQLVersions"), "15");
+  EXPECT_EQ(defaults.stringForKey("voiceOrShake"), "3");
+  EXPECT_TRUE(defaults.hasKey("ExamSetting"));
+}
+
+TEST_F(StartUpTest, LaunchRemovesTheTemporariesOfAKilledRunAndKeepsTheRest) {
+  const auto stale = platform::Sandbox::preferences() / "settings.json.tmp-a1B2c3";
+  const auto kept = platform::Sandbox::documents() / "notes.tmp";
+  std::filesystem::create_directories(stale.parent_path());
+  std::filesystem::create_directories(kept.parent_path());
+  std::ofstream(stale) << "half";
+  std::ofstream(kept) << "mine";
+  launch();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(kept));
 }
 
 TEST_F(StartUpTest, WithoutAUserTheLoginStackShowsAndNobodySignsIn) {

@@ -69,6 +69,22 @@ TEST_F(TempUserSetUpTest, OpeningMakesAFreshTemporaryUser) {
   EXPECT_EQ(rowValue(2), "6-3学制");
 }
 
+TEST_F(TempUserSetUpTest, ASelectedRowShowsTheCreamBackground) {
+  rows();
+  for (long row = 0; row < 3; ++row) {
+    auto cell = screen->tableView->cellForRowAtIndexPath({0, row});
+    ASSERT_NE(cell, nullptr);
+    auto background = cell->selectedBackgroundView();
+    ASSERT_NE(background, nullptr) << row;
+    EXPECT_EQ(background->backgroundColor(), platform::Color::rgb255(255, 251, 234));
+    screen->tableView->selectRowAtIndexPath({0, row}, false);
+    EXPECT_EQ(background->superview(), cell.get()) << row;
+    EXPECT_EQ(background->frame(), cell->bounds()) << row;
+    screen->tableView->deselectRowAtIndexPath({0, row}, false);
+    EXPECT_EQ(background->superview(), nullptr) << row;
+  }
+}
+
 TEST_F(TempUserSetUpTest, SubmittingChecksTheRegionFirstThenTheGrade) {
   screen->MakeTmpUser();
   EXPECT_EQ(alertMessage(), "请选择您的地区");

@@ -10,6 +10,7 @@ namespace zorbe::test {
 UiTest::UiTest() {
   platform::Application::shared().resetForTesting();
   platform::View::clearAnimationLog();
+  platform::View::setRecordsAnimations(true);
 }
 
 UiTest::~UiTest() {
@@ -17,6 +18,7 @@ UiTest::~UiTest() {
   platform::ProgressHUD::dismiss();
   platform::Application::shared().resetForTesting();
   platform::RunLoop::main().runPending();
+  platform::View::setRecordsAnimations(false);
 }
 
 void UiTest::advance(double seconds) {

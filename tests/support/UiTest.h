@@ -12,7 +12,8 @@
 namespace zorbe::test {
 
 // The base of view-layer tests: a manual clock for the main run loop, a fresh application state
-// (no windows, a 320 x 568 screen, system version 7.0) and a screen driver that writes to `output`.
+// (no windows, a 320 x 568 screen, system version 7.0), the view layer's animation log turned on and
+// a screen driver that writes to `output`.
 class UiTest : public ::testing::Test {
  protected:
   UiTest();

@@ -8,6 +8,7 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTest.h"
 
@@ -120,6 +121,39 @@ TEST_F(ControlsTest, TableAsksForVisibleRowsAndReusesCells) {
   EXPECT_EQ(table->numberOfRowsInSection(0), 99);
 }
 
+TEST_F(ControlsTest, SelectedBackgroundLiesBehindTheContentWhileSelected) {
+  const struct {
+    TableViewCellSelectionStyle style;
+    bool shown;
+  } rows[] = {{TableViewCellSelectionStyle::Default, true},
+              {TableViewCellSelectionStyle::Gray, true},
+              {TableViewCellSelectionStyle::None, false}};
+  for (const auto& row : rows) {
+    auto cell = std::make_shared<TableViewCell>();
+    cell->selectionStyle = row.style;
+    cell->setFrame({0, 0, 320, 50});
+    auto background = std::make_shared<View>();
+    cell->setSelectedBackgroundView(background);
+    EXPECT_EQ(background->superview(), nullptr);
+    cell->setSelected(true);
+    if (row.shown) {
+      ASSERT_EQ(background->superview(), cell.get());
+      EXPECT_EQ(cell->subviews().front(), background);  // behind the content
+      EXPECT_EQ(background->frame(), (Rect{0, 0, 320, 50}));
+      // Another view given while selected takes the place of the first.
+      auto other = std::make_shared<View>();
+      cell->setSelectedBackgroundView(other);
+      EXPECT_EQ(background->superview(), nullptr);
+      EXPECT_EQ(other->superview(), cell.get());
+      background = other;
+    } else {
+      EXPECT_EQ(background->superview(), nullptr);
+    }
+    cell->setSelected(false);
+    EXPECT_EQ(background->superview(), nullptr);
+  }
+}
+
 TEST_F(ControlsTest, ProgressIsAFractionWithinZeroAndOne) {
   ProgressView bar(Rect{30, 70, 190, 10});
   for (auto [given, shown] : std::vector<std::pair<double, double>>{{0.5, 0.5}, {2, 1}, {-1, 0}, {NAN, 0}}) {
@@ -162,6 +196,30 @@ TEST_F(ControlsTest, AlertsAndSheetsNumberTheirButtonsAsThePlatformDoes) {
   sheet->show();
   ASSERT_TRUE(driver.run("tap 从相册选取").ok);
   EXPECT_EQ(clicks->log.back(), "sheet 2");
+}
+
+TEST_F(ControlsTest, OverlaysAndAlertsCutAHugeMessageBeforeLayout) {
+  // 998 units, a surrogate pair across the cut, then 8 MB more: only the whole characters within
+  // the limit are laid out, and the pair is not split.
+  const std::string huge = std::string(998, 'x') + "\xF0\x9F\x98\x80" + std::string(8 << 20, 'y');
+  const std::string shown = std::string(998, 'x') + "\xE2\x80\xA6";
+  ASSERT_EQ(TextMetrics::kShownMessageLimit, 1000u);
+  auto window = std::make_shared<Window>();
+  window->makeKeyAndVisible();
+  EXPECT_EQ(ProgressHUD::showError(huge)->labelText(), shown);
+  auto view = std::make_shared<View>(Rect{0, 0, 320, 568});
+  auto hud = ProgressHUD::showHUDAddedTo(*view, false);
+  hud->setLabelText(huge);
+  EXPECT_EQ(hud->labelText(), shown);
+  hud->setLabelText("提交数据中...");  // short texts stay as they are
+  EXPECT_EQ(hud->labelText(), "提交数据中...");
+
+  ProgressHUD::dismiss();
+  auto alert = std::make_shared<AlertView>("温馨提示", huge, "确定");
+  alert->show();
+  auto labels = Application::shared().windows().back()->findAll(
+      [&](const View& v) { return v.typeName() == "Label" && v.displayText() == shown; });
+  EXPECT_EQ(labels.size(), 1u);
 }
 
 TEST_F(ControlsTest, ShortOverlaysHideThemselvesAfterTheirDuration) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,47 @@ TEST_F(ViewControllerTest, ModalPresentationCoversAndDismissalUncovers) {
             (std::vector<std::string>{"M.willDisappear", "A.willAppear", "M.didDisappear", "A.didAppear"}));
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(nav->view()->superview(), window.get());
+}
+
+// A screen that puts a header over its navigation controller's view while it loads.
+class HeaderScreen : public ViewController {
+ public:
+  void viewDidLoad() override {
+    header = std::make_shared<View>(Rect{0, 0, 320, 64});
+    if (auto nav = navigationController()) nav->view()->addSubview(header);
+  }
+  std::shared_ptr<View> header;
+};
+
+TEST_F(ViewControllerTest, HeaderAddedWhileLoadingStaysAboveTheScreen) {
+  const struct {
+    const char* road;
+    std::function<void(NavigationController&, std::shared_ptr<ViewController>)> install;
+  } roads[] = {
+      {"root of a stack loaded by its window", {}},
+      {"pushed", [](NavigationController& nav, auto screen) { nav.pushViewController(screen, false); }},
+      {"pushed animated",
+       [](NavigationController& nav, auto screen) { nav.pushViewController(screen, true); }},
+      {"set as the stack", [](NavigationController& nav, auto screen) { nav.setViewControllers({screen}); }},
+  };
+  for (const auto& road : roads) {
+    auto screen = std::make_shared<HeaderScreen>();
+    auto nav = std::make_shared<NavigationController>(
+        road.install ? std::shared_ptr<ViewController>(make("A")) : screen);
+    auto window = show(nav);
+    if (road.install) road.install(*nav, screen);
+    advance(ViewController::kTransitionDuration);
+    ASSERT_NE(screen->header, nullptr) << road.road;
+    const auto& children = nav->view()->subviews();
+    auto at = [&](const std::shared_ptr<View>& v) { return std::find(children.begin(), children.end(), v); };
+    ASSERT_NE(at(screen->view()), children.end()) << road.road;
+    EXPECT_LT(at(screen->view()), at(screen->header)) << road.road;
+    EXPECT_LT(at(screen->view()), at(nav->navigationBar())) << road.road;
+    EXPECT_EQ(screen->header->frame(), (Rect{0, 0, 320, 64})) << road.road;
+    EXPECT_EQ(screen->view()->frame(), (Rect{0, 0, 320, 568})) << road.road;
+    // A touch on the header reaches it, not the screen under it.
+    EXPECT_EQ(window->hitTest({160, 30}), screen->header) << road.road;
+  }
 }
 
 TEST_F(ViewControllerTest, RotationAsksTheRootController) {

@@ -109,6 +109,26 @@ TEST_F(ViewTest, AnimationsChangeAtOnceAndCompleteOnTheClock) {
   EXPECT_DOUBLE_EQ(View::animationLog()[0].duration, 0.3);
 }
 
+TEST(ViewAnimationLogTest, IsOffAsTheProgramRunsIt) {
+  EXPECT_FALSE(View::recordsAnimations());
+  View::animate(0.3, {});
+  EXPECT_TRUE(View::animationLog().empty());
+}
+
+TEST_F(ViewTest, AnimationLogKeepsNothingUnlessATestTurnsItOn) {
+  View::setRecordsAnimations(false);
+  for (int i = 0; i < 3; ++i) View::animate(0.3, {});
+  EXPECT_TRUE(View::animationLog().empty());
+  View::setRecordsAnimations(true);
+  View::animate(0.25, {}, {}, 0.1, AnimationCurve::EaseIn);
+  ASSERT_EQ(View::animationLog().size(), 1u);
+  EXPECT_DOUBLE_EQ(View::animationLog()[0].delay, 0.1);
+  EXPECT_EQ(View::animationLog()[0].curve, AnimationCurve::EaseIn);
+  View::setRecordsAnimations(false);  // turning it off empties it
+  EXPECT_TRUE(View::animationLog().empty());
+  View::setRecordsAnimations(true);
+}
+
 TEST_F(ViewTest, LayerAnimationsStopFinishedOrRemoved) {
   auto view = std::make_shared<View>();
   std::vector<bool> stops;
