@@ -1,5 +1,7 @@
 #include "accounts/ProvinceCityList.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"

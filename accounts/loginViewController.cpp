@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "accounts/TempUserViewController.h"
 #include "app/ApplicationFont.h"

@@ -1,6 +1,7 @@
 #include "app/SIAlertView.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Log.h"

@@ -1,6 +1,7 @@
 #include "social/MessageNotice.h"
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 #include "app/AppSettings.h"
 #include "app/DataBase.h"

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <nlohmann/json.hpp>
+
 #include "standin/BoundedJson.h"
 
 namespace zorbe::standin {

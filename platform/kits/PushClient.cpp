@@ -1,5 +1,7 @@
 #include "platform/kits/PushClient.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log/Log.h"
 
 namespace zorbe::platform {

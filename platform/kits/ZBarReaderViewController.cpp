@@ -1,5 +1,7 @@
 #include "platform/kits/ZBarReaderViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 

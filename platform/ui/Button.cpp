@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/ui/TextMetrics.h"
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ButtonPopup.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"

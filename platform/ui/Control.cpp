@@ -1,5 +1,7 @@
 #include "platform/ui/Control.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zorbe::platform {
 
 void Control::addTarget(Action action, unsigned events) {

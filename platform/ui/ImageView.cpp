@@ -1,5 +1,7 @@
 #include "platform/ui/ImageView.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zorbe::platform {
 
 ImageView::ImageView() { setUserInteractionEnabled(false); }

@@ -1,6 +1,7 @@
 #include "platform/ui/PickerView.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/ui/Button.h"
 

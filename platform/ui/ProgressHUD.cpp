@@ -1,5 +1,7 @@
 #include "platform/ui/ProgressHUD.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMetrics.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/Switch.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zorbe::platform {
 
 Switch::Switch(Rect frame) : Control(Rect{frame.x(), frame.y(), 51, 31}) {}

@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace zorbe::platform {
 namespace {

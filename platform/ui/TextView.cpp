@@ -1,5 +1,7 @@
 #include "platform/ui/TextView.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"

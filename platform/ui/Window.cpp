@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "platform/text/Text.h"
 #include "standin/StandinAccounts.h"

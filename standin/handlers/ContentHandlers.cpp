@@ -1,6 +1,7 @@
 // "/exam/updatelonganswer" (the pupil's notes) and the question pictures of the demo bank.
 #include <cctype>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"

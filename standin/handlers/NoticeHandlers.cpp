@@ -1,4 +1,6 @@
 // "/question/GetMissionList": the notices of the signed-in pupil (and those for every pupil).
+#include <nlohmann/json.hpp>
+
 #include "standin/StandinAccounts.h"
 #include "standin/StandinHandlers.h"
 #include "standin/handlers/StandinEndpoints.h"

@@ -1,4 +1,6 @@
 // "/msg/savepushuser" and "/msg/ExitPushUser": the push channels registered for each pupil.
+#include <nlohmann/json.hpp>
+
 #include "platform/text/Text.h"
 #include "standin/StandinHandlers.h"
 #include "standin/handlers/StandinEndpoints.h"

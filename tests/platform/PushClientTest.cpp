@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/kits/PushClient.h"
 #include "platform/log/Log.h"
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/log/Log.h"
