@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
@@ -201,6 +202,39 @@ TEST_P(DataBaseUpgradeTest, EndsInTheVersion15ShapeWithTheShippedReferenceRows) 
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredVersions, DataBaseUpgradeTest, ::testing::Range(3, 15),
+                         [](const auto& info) { return "v" + std::to_string(info.param); });
+
+// The deletes run inside their tables' reloads, so their progress line comes after the reload that ran
+// the last of them has committed, and once.
+class ReferenceReloadTest : public DataBaseUpgradeTest {};
+
+TEST_P(ReferenceReloadTest, TheDeletesAreLoggedDoneOnlyAfterTheyRan) {
+  const int version = GetParam();
+  ASSERT_TRUE(sandbox.installWorkingCopyFromFixture("database_v" + std::to_string(version) + ".sql"));
+  storeVersion(std::to_string(version));
+  platform::log::CapturedLines captured;
+  DatabaseUpgrade::updateSQL();
+  const auto lines = captured.lines();
+  auto position = [&](const std::string& text) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  const auto done = position("删除原数据完成");
+  ASSERT_NE(done, lines.end());
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.find("删除原数据完成") != std::string::npos; }),
+      1);
+  std::string lastTransactionLine;
+  for (auto it = lines.begin(); it != done; ++it) {
+    if (it->find("启动事务成功") != std::string::npos) lastTransactionLine = "begin";
+    if (it->find("提交事务成功") != std::string::npos) lastTransactionLine = "commit";
+  }
+  EXPECT_EQ(lastTransactionLine, "commit");
+  EXPECT_EQ(position("开始") != lines.end(), version == 3 || version == 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredVersions, ReferenceReloadTest, ::testing::Range(3, 13),
                          [](const auto& info) { return "v" + std::to_string(info.param); });
 
 TEST_F(DataBaseTest, Version13RunTwiceAddsNothingTheSecondTime) {
