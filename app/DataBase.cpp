@@ -81,7 +81,9 @@ sqlite3* DataBase::openDB() {
   if (sqlite3* db = c.shared.load()) return db;
   if (!c.prepared) {
     const auto state = WorkingCopy::prepare(shippedCopyPath(), workingCopyPath());
-    c.prepared = state != WorkingCopy::State::NotInstalled;
+    // Missing, or damaged without user data, and no copy could be made: tried again next call.
+    if (state == WorkingCopy::State::NotInstalled) return nullptr;
+    c.prepared = true;
     c.damaged = state == WorkingCopy::State::Damaged;
   }
   // A damaged copy with user data is never opened: stores fail instead of writing into it.

@@ -124,6 +124,23 @@ TEST(WorkingCopyInstall, CopiesWholeOrNotAtAll) {
   EXPECT_EQ(WorkingCopy::prepare(shipped, target), WorkingCopy::State::Replaced);
 }
 
+// A damaged copy that cannot be replaced (the shipped copy is gone) is not opened either.
+TEST(WorkingCopyInstall, ADamagedCopyThatCannotBeReplacedIsNotOpened) {
+  DatabaseSandbox sandbox;
+  ASSERT_TRUE(DataBase::openDB());
+  DataBase::resetForTesting();
+  writeBytes(DataBase::workingCopyPath(), std::string(8192, 'z'));
+  const auto root = platform::Sandbox::root();
+  fs::create_directories(root / "no-bundle");
+  ASSERT_TRUE(fs::is_symlink(platform::Sandbox::bundle()));
+  fs::remove(platform::Sandbox::bundle());  // the link only, never the build's bundle
+  platform::Sandbox::setRoot(root, root / "no-bundle");
+  ASSERT_TRUE(platform::Sandbox::pathForResource("qoz_zorbe", "sqlite").empty());
+  EXPECT_EQ(DataBase::openDB(), nullptr);
+  EXPECT_EQ(DataBase::openDB(), nullptr);  // tried again, still not opened
+  EXPECT_EQ(bytesOf(DataBase::workingCopyPath()), std::string(8192, 'z'));
+}
+
 // What the pupil sees: a launch over a kept copy says that nothing can be stored.
 class DamagedDatabaseLaunchTest : public test::AppTest {
  protected:
