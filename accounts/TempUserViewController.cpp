@@ -57,6 +57,15 @@ std::string TempUserViewController::gradeNameFor(const std::string& gradeID, con
 
 std::shared_ptr<User> TempUserViewController::user() const { return Single::sharedSingle().userInfo(); }
 
+// Background readers hold the current user: a choice edits a copy, which then takes its place.
+void TempUserViewController::editUser(const std::function<void(User&)>& edit) {
+  auto current = user();
+  if (!current) return;
+  auto edited = std::make_shared<User>(*current);
+  edit(*edited);
+  Single::sharedSingle().setUserInfo(std::move(edited));
+}
+
 void TempUserViewController::viewDidLoad() {
   auto fresh = std::make_shared<User>();
   fresh->gradeType = "0";
@@ -135,10 +144,7 @@ std::shared_ptr<TableViewCell> TempUserViewController::cellForRowAtIndexPath(Tab
       break;
     case 1:
       title->text = "年级";
-      if (u) {
-        u->gradeName = gradeNameFor(u->gradeID, u->gradeType);
-        value->text = u->gradeName;
-      }
+      if (u) value->text = gradeNameFor(u->gradeID, u->gradeType);
       break;
     case 2:
       title->text = "学制";
@@ -200,11 +206,11 @@ void TempUserViewController::chooseBySheet(std::vector<std::string> titles, std:
 }
 
 void TempUserViewController::selectOK() {
-  auto u = user();
-  if (!u) return;
   if (auto ids = region->confirmedIds()) {
-    u->province = ids->first;
-    u->city = ids->second;
+    editUser([&](User& u) {
+      u.province = ids->first;
+      u.city = ids->second;
+    });
   }
   tableView->reloadData();
 }
@@ -213,25 +219,27 @@ void TempUserViewController::clearCityPickerView() { tableView->reloadData(); }
 
 void TempUserViewController::changeGrade(const Grade& chosen) {
   grade = chosen;
-  if (auto u = user(); u && !chosen.gradeID.empty()) {
-    u->gradeID = chosen.gradeID;
-    u->gradeName = chosen.gradeName;
+  if (!chosen.gradeID.empty()) {
+    editUser([&](User& u) {
+      u.gradeID = chosen.gradeID;
+      u.gradeName = gradeNameFor(chosen.gradeID, u.gradeType);
+    });
   }
   tableView->reloadData();
 }
 
 void TempUserViewController::changeGradeType(const std::string& gradeType) {
   lastGradeType = gradeType;
-  if (auto u = user()) {
-    u->gradeType = gradeType;
-    u->gradeName = gradeNameFor(u->gradeID, gradeType);
-  }
+  editUser([&](User& u) {
+    u.gradeType = gradeType;
+    u.gradeName = gradeNameFor(u.gradeID, gradeType);
+  });
   tableView->reloadData();
 }
 
 void TempUserViewController::changeWenLiType(const std::string& wenLiType) {
   lastWenLiType = wenLiType;
-  if (auto u = user()) u->wenLiType = wenLiType;
+  editUser([&](User& u) { u.wenLiType = wenLiType; });
   tableView->reloadData();
 }
 

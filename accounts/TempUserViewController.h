@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,7 @@ class TempUserViewController : public platform::ViewController,
 
  private:
   std::shared_ptr<User> user() const;
+  void editUser(const std::function<void(User&)>& edit);
   void chooseBySheet(std::vector<std::string> titles, std::vector<std::string> values,
                      void (TempUserViewController::*apply)(const std::string&));
 };

@@ -45,10 +45,13 @@ class loginViewController : public platform::ViewController,
   void ghostLogin();
   // Silent re-login: the temporary user by device code, anyone else by the saved name and password.
   void fiveMinutesbackgroundLogin();
-  // The user-information fetch, then entering the application (any thread).
+  // The user-information fetch, then entering the application (any thread). Asked for while a
+  // sign-in is under way, it runs once that sign-in has ended, whatever its outcome (requests made
+  // meanwhile are served by that one fetch).
   void getUserInfo();
-  // Whether a sign-in of this object is under way (its requests have not ended yet).
-  bool isSigningIn() const { return signingIn_.load(); }
+  // Whether a sign-in of this object is under way (its requests have not ended yet), a queued
+  // user-information fetch included.
+  bool isSigningIn() const { return road_.load() != Road::Free; }
 
   static bool isMobileNumber(const std::string& text);
   static bool isEmail(const std::string& text);
@@ -124,7 +127,9 @@ class loginViewController : public platform::ViewController,
  private:
   // Claims the road for one sign-in; false when one is under way.
   bool beginSignIn();
-  void endSignIn() { signingIn_.store(false); }
+  // Frees the road, or hands it straight to the user-information fetch queued meanwhile.
+  void endSignIn();
+  void startUserInfoFetch();
   void requestToken(const std::string& name, const std::string& password);
   void requestTemporaryToken();
   // The common end of both token requests: failure roads, or the token kept and the user fetched.
@@ -136,7 +141,11 @@ class loginViewController : public platform::ViewController,
   void endEditing();
   std::shared_ptr<platform::View> buildLoginImageView();
 
-  std::atomic<bool> signingIn_{false};
+  // The sign-in road: free, taken, or taken with a user-information fetch waiting for it. Claimed,
+  // queued on and freed in one atomic step each, so a request that meets a running sign-in is
+  // never lost between the test and the set.
+  enum class Road { Free, Busy, BusyWithUserInfoQueued };
+  std::atomic<Road> road_{Road::Free};
   bool observing_ = false;
 };
 

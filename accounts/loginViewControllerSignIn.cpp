@@ -105,7 +105,20 @@ MessageNotice loginViewController::welcomeNotice(const std::string& userID, plat
   return notice;
 }
 
-bool loginViewController::beginSignIn() { return !signingIn_.exchange(true); }
+bool loginViewController::beginSignIn() {
+  Road expected = Road::Free;
+  return road_.compare_exchange_strong(expected, Road::Busy);
+}
+
+void loginViewController::endSignIn() {
+  Road state = road_.load();
+  while (true) {
+    const Road next = state == Road::BusyWithUserInfoQueued ? Road::Busy : Road::Free;
+    if (road_.compare_exchange_weak(state, next)) break;
+  }
+  // The queued fetch keeps the road taken and starts now.
+  if (state == Road::BusyWithUserInfoQueued) startUserInfoFetch();
+}
 
 void loginViewController::loginWithUserName(const std::string& name, const std::string& password) {
   endEditing();
@@ -196,9 +209,19 @@ void loginViewController::fiveMinutesbackgroundLogin() {
 }
 
 void loginViewController::getUserInfo() {
-  if (!beginSignIn()) {
-    return;
+  Road state = road_.load();
+  while (true) {
+    const Road next = state == Road::Free ? Road::Busy : Road::BusyWithUserInfoQueued;
+    if (road_.compare_exchange_weak(state, next)) break;
   }
+  if (state == Road::Free) {
+    startUserInfoFetch();
+  } else {
+    log::info("getUserInfo waits for the sign-in under way");
+  }
+}
+
+void loginViewController::startUserInfoFetch() {
   auto self = std::static_pointer_cast<loginViewController>(shared_from_this());
   platform::dispatchGlobal(platform::QueuePriority::Default, [self] { self->fetchUserInfo(); });
 }

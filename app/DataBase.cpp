@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/SqlStatement.h"
+#include "app/WorkingCopy.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 
@@ -22,6 +23,9 @@ struct Connections {
   std::atomic<sqlite3*> shared{nullptr};
   std::atomic<sqlite3*> shipped{nullptr};
   bool configured = false;
+  // Whether this run has checked the working copy, and found it damaged with user data in it.
+  bool prepared = false;
+  bool damaged = false;
 };
 
 Connections& connections() {
@@ -54,14 +58,6 @@ sqlite3* openConnection(const fs::path& path, int mode) {
   return db;
 }
 
-void copyShippedCopy() {
-  std::error_code error;
-  fs::create_directories(DataBase::workingCopyPath().parent_path(), error);
-  fs::copy_file(DataBase::shippedCopyPath(), DataBase::workingCopyPath(), fs::copy_options::skip_existing,
-                error);
-  if (error) log::warn("copying the shipped database failed: {}", error.message());
-}
-
 void closeConnection(std::atomic<sqlite3*>& handle) {
   sqlite3* db = nullptr;
   {
@@ -83,7 +79,15 @@ sqlite3* DataBase::openDB() {
   if (sqlite3* db = c.shared.load()) return db;
   std::lock_guard lock(c.mutex);
   if (sqlite3* db = c.shared.load()) return db;
-  if (!fs::exists(workingCopyPath())) copyShippedCopy();
+  if (!c.prepared) {
+    const auto state = WorkingCopy::prepare(shippedCopyPath(), workingCopyPath());
+    // Missing, or damaged without user data, and no copy could be made: tried again next call.
+    if (state == WorkingCopy::State::NotInstalled) return nullptr;
+    c.prepared = true;
+    c.damaged = state == WorkingCopy::State::Damaged;
+  }
+  // A damaged copy with user data is never opened: stores fail instead of writing into it.
+  if (c.damaged) return nullptr;
   configureLibraryOnce(c);
   // No empty database is created in place of a copy that failed: the next call tries the copy again.
   c.shared.store(openConnection(workingCopyPath(), SQLITE_OPEN_READWRITE));
@@ -107,16 +111,26 @@ sqlite3* DataBase::openIPADB() {
 
 void DataBase::closeDB() { closeConnection(connections().shared); }
 
+bool DataBase::workingCopyDamaged() {
+  auto& c = connections();
+  std::lock_guard lock(c.mutex);
+  return c.damaged;
+}
+
 void DataBase::resetForTesting() {
   closeConnection(connections().shared);
   closeConnection(connections().shipped);
+  std::lock_guard lock(connections().mutex);
+  connections().prepared = connections().damaged = false;
 }
 
 void DataBase::replaceWorkingCopy() {
   closeDB();
-  std::error_code error;
-  fs::remove(workingCopyPath(), error);
-  copyShippedCopy();
+  auto& c = connections();
+  std::lock_guard lock(c.mutex);
+  const bool installed = WorkingCopy::install(shippedCopyPath(), workingCopyPath());
+  c.prepared = installed;
+  c.damaged = c.damaged && !installed;
 }
 
 bool DataBase::reloadFromShipped(const std::string& table, const std::vector<std::string>& columns,

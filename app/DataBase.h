@@ -17,15 +17,19 @@ class DataBase {
   static constexpr const char* kSchemaVersion = "15";
 
   // The shared connection, or nullptr when the open failed (the next call tries again). The first
-  // call copies the shipped copy into Documents when the working copy is missing.
+  // call of a run prepares the working copy (WorkingCopy::prepare): copies the shipped copy into
+  // Documents when it is missing, replaces a damaged one without user data; a damaged one with user
+  // data is never opened (nullptr for the whole run, workingCopyDamaged() tells).
   static sqlite3* openDB();
+  // Whether this run found the working copy damaged with user data in it.
+  static bool workingCopyDamaged();
   // The connection to the shipped copy, or nullptr.
   static sqlite3* openIPADB();
   // Closes the shared connection; the next openDB opens the file again.
   static void closeDB();
 
-  // Closes the shared connection and replaces the working copy with the shipped copy (failures
-  // are logged and ignored); the next openDB opens the new copy.
+  // Closes the shared connection and replaces the working copy with the shipped copy, whole or not
+  // at all (failures are logged and ignored); the next openDB opens the new copy.
   static void replaceWorkingCopy();
 
   static std::filesystem::path workingCopyPath();

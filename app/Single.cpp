@@ -158,7 +158,7 @@ void Single::resetForTesting() {
   picture.reset();
   answer.reset();
   note.reset();
-  downLoadPaperIsLoading_ = false;
+  downLoadPaperIsLoading_.set(false);
   overCount_ = 0;
   isOnLine_ = false;
   isDoQuestionRank_ = false;

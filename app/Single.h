@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/BusyFlag.h"
 #include "platform/foundation/OperationQueue.h"
 
 namespace zorbe::platform {
@@ -51,9 +52,9 @@ class Single {
 
   // The synchronisation's busy flag. tryBeginDownLoadPaper sets it and answers whether it was clear,
   // in one atomic step.
-  bool downLoadPaperIsLoading() const { return downLoadPaperIsLoading_.load(); }
-  void setDownLoadPaperIsLoading(bool value) { downLoadPaperIsLoading_.store(value); }
-  bool tryBeginDownLoadPaper() { return !downLoadPaperIsLoading_.exchange(true); }
+  bool downLoadPaperIsLoading() const { return downLoadPaperIsLoading_.isSet(); }
+  void setDownLoadPaperIsLoading(bool value) { downLoadPaperIsLoading_.set(value); }
+  bool tryBeginDownLoadPaper() { return downLoadPaperIsLoading_.tryBegin(); }
 
   // The rank cache: a JSON object of the current user's question-count figures.
   nlohmann::ordered_json MyRankDic() const;
@@ -107,7 +108,7 @@ class Single {
   std::shared_ptr<platform::OperationQueue> downLoadPaperQueue_, getPictureQueue_,
       uploadQuestionUserAttributesQueue_, uploadBeizhuQueue_;
   nlohmann::ordered_json myRankDic_ = nlohmann::ordered_json::object();
-  std::atomic<bool> downLoadPaperIsLoading_{false};
+  BusyFlag downLoadPaperIsLoading_;
   std::atomic<int> overCount_{0};
   std::atomic<bool> isOnLine_{false};
   std::atomic<bool> isDoQuestionRank_{false};

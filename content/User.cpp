@@ -92,19 +92,57 @@ std::shared_ptr<User> readUser(std::string_view condition, const std::string& va
   return user;
 }
 
+// The deepest nesting of a member that the record takes as a value. Copying or printing a value
+// recurses once per level, so a deeper member (only a hostile reply has one) counts as missing.
+constexpr std::size_t kDeepestMember = 64;
+
+// Whether `value` nests arrays or objects more than `limit` levels deep, found without recursion.
+bool nestsDeeperThan(const nlohmann::ordered_json& value, std::size_t limit) {
+  std::vector<std::pair<const nlohmann::ordered_json*, std::size_t>> pending{{&value, 0}};
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth >= limit) return true;
+    for (const auto& child : *node) pending.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
+// object[key] when `object` is an object that has it and the member is not too deep; else null.
+const nlohmann::ordered_json* member(const nlohmann::ordered_json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  if (it == object.end() || nestsDeeperThan(*it, kDeepestMember)) return nullptr;
+  return &*it;
+}
+
+// The value text of a member; "(null)" when it is missing (or too deep).
+std::string memberText(const nlohmann::ordered_json& object, const char* key) {
+  const auto* value = member(object, key);
+  return value ? text::valueText(*value) : std::string("(null)");
+}
+
 // A value taken as the reply gives it: a missing key leaves the field without a value; a number or
 // null (the table stores text) becomes its value text.
 std::string asSent(const nlohmann::ordered_json& reply, const char* key) {
-  if (!reply.is_object() || !reply.contains(key)) return "";
-  return text::valueText(reply[key]);
+  const auto* value = member(reply, key);
+  return value ? text::valueText(*value) : std::string();
 }
 
 }  // namespace
 
 User::User(const nlohmann::ordered_json& reply) {
-  const bool hasStudent = reply.is_object() && reply.contains("Student") && reply["Student"].is_object();
-  const nlohmann::ordered_json student = hasStudent ? reply["Student"] : nlohmann::ordered_json();
-  const auto fromStudent = [&](const char* key) { return text::valueText(student, key); };
+  // Read in place: the reply is never copied, and each member is bounded on its own, so an
+  // unread deep member costs nothing and a read one counts as missing.
+  const nlohmann::ordered_json* found = nullptr;
+  if (reply.is_object()) {
+    if (const auto it = reply.find("Student"); it != reply.end()) found = &*it;
+  }
+  const bool hasStudent = found && found->is_object();
+  const nlohmann::ordered_json empty;
+  const nlohmann::ordered_json& student = hasStudent ? *found : empty;
+  const auto fromStudent = [&](const char* key) { return memberText(student, key); };
   birthDay = fromStudent("BirthDay");
   email = fromStudent("Email");
   gradeID = fromStudent("GradeID");
@@ -118,7 +156,7 @@ User::User(const nlohmann::ordered_json& reply) {
   tel = fromStudent("Tel");
   wenLiType = fromStudent("WenLiType");
 
-  const auto top = [&](const char* key) { return text::valueText(reply, key); };
+  const auto top = [&](const char* key) { return memberText(reply, key); };
   userID = top("userId");
   area = top("area");
   caption = top("caption");

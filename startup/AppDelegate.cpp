@@ -23,6 +23,7 @@
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonPopup.h"
 #include "platform/ui/Label.h"
 #include "practice/MissionCenterViewController.h"
 #include "practice/ShakeViewController.h"
@@ -102,7 +103,14 @@ void AppDelegate::addstatistical() {
 // The settings seed their chosen subjects from the subject table's names.
 void AppDelegate::initSystemConfig() { SystemConfig::loadAtStartUp(&Subject::GetAllSubjectNames); }
 
-void AppDelegate::updateSQL() { DatabaseUpgrade::updateSQL(); }
+// A working copy found damaged with the pupil's rows in it is kept for recovery and never opened:
+// nothing can be stored this run, and the pupil is told so instead of losing answers unseen.
+void AppDelegate::updateSQL() {
+  DatabaseUpgrade::updateSQL();
+  if (!DataBase::openDB() && DataBase::workingCopyDamaged()) {
+    std::make_shared<AlertView>("温馨提示", kDamagedDatabaseMessage, "确定")->show();
+  }
+}
 
 void AppDelegate::initQueue() { Single::sharedSingle().createQueues(); }
 

@@ -16,6 +16,8 @@ class AppDelegate : public platform::PushClientDelegate, public std::enable_shar
  public:
   // Launch options: "remoteNotification" holds the notification the application was started from.
   static constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
+  // The alert of a launch whose working copy is damaged and holds user data.
+  static constexpr const char* kDamagedDatabaseMessage = "本地数据已损坏,做题记录暂时无法保存";
 
   AppDelegate() = default;
   ~AppDelegate() override;

@@ -73,8 +73,18 @@ int PushClient::bindRequestCount() const {
 }
 
 void PushClient::handleNotification(const nlohmann::ordered_json& notification) {
+  std::function<void(const nlohmann::ordered_json&)> observer;
+  {
+    std::lock_guard lock(mutex_);
+    notifications_.push_back(notification);
+    observer = observer_;
+  }
+  if (observer) observer(notification);
+}
+
+void PushClient::setNotificationObserver(std::function<void(const nlohmann::ordered_json&)> observer) {
   std::lock_guard lock(mutex_);
-  notifications_.push_back(notification);
+  observer_ = std::move(observer);
 }
 
 std::vector<nlohmann::ordered_json> PushClient::handledNotifications() const {
@@ -90,6 +100,7 @@ void PushClient::resetForTesting() {
   deviceToken_.clear();
   bindRequests_ = 0;
   delegate_.reset();
+  observer_ = nullptr;
 }
 
 }  // namespace zorbe::platform

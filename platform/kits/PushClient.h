@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
@@ -37,6 +38,8 @@ class PushClient {
   void deliverMethod(const std::string& method, const nlohmann::ordered_json& response);
   // A binding response as the service reports it.
   static nlohmann::ordered_json bindingResponse(const std::string& userId, const std::string& channelId);
+  // Called with each notification at the moment the application hands it over, on that thread.
+  void setNotificationObserver(std::function<void(const nlohmann::ordered_json&)> observer);
 
   // --- what the application asked ---
   bool started() const;
@@ -55,6 +58,7 @@ class PushClient {
   int bindRequests_ = 0;
   std::vector<nlohmann::ordered_json> notifications_;
   std::weak_ptr<PushClientDelegate> delegate_;
+  std::function<void(const nlohmann::ordered_json&)> observer_;
 };
 
 }  // namespace zorbe::platform

@@ -1,6 +1,8 @@
 #include "platform/ui/ScreenDriver.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -273,7 +275,8 @@ bool ScreenDriver::selectTab(int number) {
 
 void ScreenDriver::wait(double seconds) {
   auto& loop = RunLoop::main();
-  const Duration d = durationFromSeconds(seconds);
+  // Past the longest wait the clock's arithmetic would overflow and return at once.
+  const Duration d = durationFromSeconds(std::isfinite(seconds) ? std::min(seconds, kLongestWait) : 0);
   if (dynamic_cast<ManualClock*>(loop.clock().get())) {
     loop.advanceBy(d);
   } else {
@@ -285,6 +288,31 @@ void ScreenDriver::wait(double seconds) {
   settle();
 }
 
+namespace {
+
+// A whole text as a finite number; nullopt for anything else ("1x", "nan", "inf", "").
+std::optional<double> finiteNumber(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// A whole text as a whole number that fits an int; nullopt for anything else.
+std::optional<int> wholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
 ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   std::string line = trimmed(rawLine);
   if (line.empty() || line.starts_with("//")) return {};
@@ -292,7 +320,12 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   std::string command = line.substr(0, space);
   std::string rest = space == std::string::npos ? "" : trimmed(line.substr(space + 1));
   auto fail = [](std::string error) { return Result{false, false, std::move(error)}; };
+  // A command without its argument, or with one where it takes none, fails with its usage.
+  auto usage = [&](const char* form) { return fail(command + ": " + form); };
 
+  if (command == "quit" || command == "show" || command == "back") {
+    if (!rest.empty()) return usage("takes no argument");
+  }
   if (command == "quit") return {true, true, {}};
   if (command == "show") {
     out_ << screenText();
@@ -300,11 +333,13 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   }
   if (command == "expect") {
     std::string text = unquoted(rest);
+    if (text.empty()) return usage("expect TEXT");
     if (screenContains(text)) return {};
     return fail("expect: \"" + text + "\" is not on the screen");
   }
   if (command == "tap") {
     std::string target = unquoted(rest);
+    if (target.empty() || target == "#") return usage("tap TEXT|#id");
     auto view = find(target);
     if (!view) return fail("tap: nothing on the screen is \"" + target + "\"");
     if (!tap(*view)) return fail("tap: \"" + target + "\" takes no taps");
@@ -313,8 +348,9 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   if (command == "type") {
     auto gap = rest.find(' ');
     std::string target = rest.substr(0, gap);
-    std::string text = gap == std::string::npos ? "" : unquoted(rest.substr(gap + 1));
-    auto view = target.starts_with("#") ? find(target) : nullptr;
+    if (target.size() < 2 || target[0] != '#' || gap == std::string::npos) return usage("type #id TEXT");
+    std::string text = unquoted(rest.substr(gap + 1));
+    auto view = find(target);
     auto input = dynamic_cast<TextInput*>(view.get());
     if (!input) return fail("type: \"" + target + "\" is not a text input on the screen");
     if (!input->typeText(text)) return fail("type: \"" + target + "\" refused the text");
@@ -332,20 +368,16 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::istringstream words(rest);
     std::vector<std::string> parts;
     for (std::string w; words >> w;) parts.push_back(w);
-    if (parts.size() < 3) return fail("pan: pan TEXT|#id DX DY");
-    double dx = 0, dy = 0;
-    try {
-      dx = std::stod(parts[parts.size() - 2]);
-      dy = std::stod(parts.back());
-    } catch (...) {
-      return fail("pan: DX and DY are numbers");
-    }
+    if (parts.size() < 3) return usage("pan TEXT|#id DX DY");
+    const auto dx = finiteNumber(parts[parts.size() - 2]), dy = finiteNumber(parts.back());
+    if (!dx || !dy) return fail("pan: DX and DY are numbers");
     std::string target;
     for (std::size_t i = 0; i + 2 < parts.size(); ++i) target += (i ? " " : "") + parts[i];
     target = unquoted(target);
+    if (target.empty() || target == "#") return usage("pan TEXT|#id DX DY");
     auto view = find(target);
     if (!view) return fail("pan: nothing on the screen is \"" + target + "\"");
-    if (!pan(*view, {dx, dy})) return fail("pan: \"" + target + "\" takes no pans");
+    if (!pan(*view, {*dx, *dy})) return fail("pan: \"" + target + "\" takes no pans");
     return {};
   }
   if (command == "back") {
@@ -353,29 +385,25 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     return {};
   }
   if (command == "tab") {
-    int n = 0;
-    try {
-      n = std::stoi(rest);
-    } catch (...) {
-    }
-    if (!selectTab(n)) return fail("tab: no tab " + rest + " on the screen");
+    const auto n = wholeNumber(rest);
+    if (!n) return usage("tab N (counted from 1)");
+    if (!selectTab(*n)) return fail("tab: no tab " + rest + " on the screen");
     return {};
   }
   if (command == "page") {
     auto gap = rest.find(' ');
     std::string name = rest.substr(0, gap);
     std::string json = gap == std::string::npos ? "" : trimmed(rest.substr(gap + 1));
-    if (name.empty()) return fail("page: page NAME JSON");
+    if (name.empty() || json.empty()) return usage("page NAME JSON");
+    if (!nlohmann::ordered_json::accept(json)) return fail("page: " + json + " is not JSON");
     if (!pageDelivery || !pageDelivery(name, json)) return fail("no question page");
     settle();
     return {};
   }
   if (command == "wait") {
-    char* end = nullptr;
-    double seconds = std::strtod(rest.c_str(), &end);
-    if (rest.empty() || *end != '\0' || seconds < 0 || !std::isfinite(seconds))
-      return fail("wait: wait SECONDS");
-    wait(seconds);
+    const auto seconds = finiteNumber(rest);
+    if (!seconds || *seconds < 0 || *seconds > kLongestWait) return usage("wait SECONDS (from 0 to 86400)");
+    wait(*seconds);
     return {};
   }
   return fail("unknown command: " + command);

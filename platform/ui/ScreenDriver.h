@@ -21,19 +21,25 @@ class Window;
 // whole-road tests both go through it.
 //   show                 print the visible screen (texts, picture names and ids)
 //   tap TEXT | #id       tap the view with that text, picture name or id
-//   type #id TEXT        type TEXT into a text field or text view
+//   type #id TEXT        type TEXT into a text field or text view ("" types nothing)
 //   swipe left|right     swipe across the screen
-//   pan TEXT|#id DX DY   drag the view by (DX, DY)
+//   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
 //   back                 go back one screen
 //   tab N                choose tab N (counted from 1)
 //   page NAME JSON       deliver a message to the visible question page
-//   wait SECONDS         run the main loop for that long of clock time
+//   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
 //   quit                 stop
+// A command without its argument, with an argument where it takes none, or with one out of range
+// (a negative, non-finite or too long wait, a tab that is not there, another swipe direction, a
+// text that is not JSON) fails with a message, as does one whose target is not on the screen.
 // Lines that are empty or start with "//" are skipped.
 class ScreenDriver {
  public:
   explicit ScreenDriver(std::ostream& out);
+
+  // The longest `wait`, in seconds of clock time: one day.
+  static constexpr double kLongestWait = 86400;
 
   struct Result {
     bool ok = true;

@@ -286,15 +286,27 @@ TEST_F(SignInRoadTest, SuccessStoresTheUserOnceWithOneWelcomeNotice) {
 
 TEST_F(SignInRoadTest, WelcomeNoticeWindowRunsFromYesterdayForTenThousandDays) {
   platform::time::setCurrentTimeZone("Asia/Shanghai");
-  auto when = platform::time::parse("2015-09-15 10:20:30", "yyyy-MM-dd HH:mm:ss");
-  auto notice = loginViewController::welcomeNotice("7", *when);
-  EXPECT_EQ(notice.CreateTime, "2015-09-15 10:20:30");
-  EXPECT_EQ(notice.BeginTime, "2015-09-14 00:00:00");
-  EXPECT_EQ(notice.EndTime.substr(0, 4), "2043");
-  EXPECT_EQ(notice.UserID, "7");
-  EXPECT_EQ(notice.CreateUser, "7");
-  EXPECT_EQ(notice.IsRead, "0");
-  EXPECT_EQ(notice.Url, "");
+  struct Case {
+    const char* created;
+    const char* begin;
+    const char* end;
+  } cases[] = {
+      {"2015-09-15 10:20:30", "2015-09-14 00:00:00", "2043-01-31 00:00:00"},
+      {"2016-03-01 23:59:59", "2016-02-29 00:00:00", "2043-07-18 00:00:00"},  // over a leap day
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.created);
+    auto when = platform::time::parse(c.created, "yyyy-MM-dd HH:mm:ss");
+    ASSERT_TRUE(when);
+    auto notice = loginViewController::welcomeNotice("7", *when);
+    EXPECT_EQ(notice.CreateTime, c.created);
+    EXPECT_EQ(notice.BeginTime, c.begin);
+    EXPECT_EQ(notice.EndTime, c.end);
+    EXPECT_EQ(notice.UserID, "7");
+    EXPECT_EQ(notice.CreateUser, "7");
+    EXPECT_EQ(notice.IsRead, "0");
+    EXPECT_EQ(notice.Url, "");
+  }
 }
 
 TEST_F(SignInRoadTest, GradeZeroBecomesTheFirstPrimaryGrade) {
@@ -325,10 +337,42 @@ TEST_F(SignInRoadTest, EmptyFieldsBusyFlagAndASecondSignInStartNothing) {
   login->loginWithUserName(StandinAccounts::kDemoUserName, StandinAccounts::kDemoPassword);
   EXPECT_EQ(overlayText(), "正在登录");
   login->loginWithUserName(StandinAccounts::kDemoUserName, StandinAccounts::kDemoPassword);
-  login->getUserInfo();
   settleSignIn();
   EXPECT_EQ(standin.requestsTo("/oauth2/access_token").size(), 1u);
   EXPECT_EQ(standin.requestsTo("/user/getinfo").size(), 1u);
+}
+
+// The temporary-user screen stores its new token and asks for the user while the launch's silent
+// sign-in may still run: the fetch waits for that sign-in, whatever its end, and then runs once.
+TEST_F(SignInRoadTest, AUserInfoFetchAskedForDuringASignInRunsOnceItHasEnded) {
+  signInDemo();
+  const std::string token = Single::sharedSingle().systemConfig()->accessToken();
+  ASSERT_FALSE(token.empty());
+  struct Case {
+    const char* name;
+    bool refuseSignIn;
+  };
+  for (const auto& c : {Case{"the sign-in succeeds", false}, Case{"the sign-in is refused", true}}) {
+    SCOPED_TRACE(c.name);
+    Single::sharedSingle().setUserInfo(nullptr);
+    MainWindow::window()->setRootViewController(Single::sharedSingle().loginNav);
+    if (c.refuseSignIn)
+      standin.script("/oauth2/access_token", StandinScript::json({{"msg", "用户名或密码错误"}}));
+    const auto fetchesBefore = standin.requestsTo("/user/getinfo").size();
+    login->loginWithUserName(StandinAccounts::kDemoUserName, StandinAccounts::kDemoPassword);
+    ASSERT_TRUE(login->isSigningIn());
+    Single::sharedSingle().systemConfig()->setAccessToken(token);
+    login->getUserInfo();
+    login->getUserInfo();
+    settleSignIn();
+    EXPECT_FALSE(login->isSigningIn());
+    EXPECT_EQ(standin.requestsTo("/user/getinfo").size() - fetchesBefore, c.refuseSignIn ? 1u : 2u);
+    auto user = Single::sharedSingle().userInfo();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->userID, "10001");
+    EXPECT_EQ(root(), Single::sharedSingle().mainTabBar);
+    platform::ProgressHUD::dismiss();
+  }
 }
 
 TEST_F(SignInRoadTest, WithASavedTokenTheBusyOverlayStaysAway) {

@@ -216,12 +216,24 @@ TEST_F(StartUpTest, TheCurrentUserFollowsFristLoginAndTheLastUserFile) {
 TEST_F(StartUpTest, ALaunchNotificationReachesThePushClientOnceTheWindowIsVisible) {
   installed();
   const ordered_json notification = {{"aps", {{"alert", "新作业"}}}};
-  launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey, notification}});
   auto& push = platform::PushClient::shared();
-  EXPECT_TRUE(push.started());
+  // What held at the moment of the hand-over, not after the launch.
+  struct AtHandOver {
+    bool windowKeyAndVisible = false, clientStarted = false, rootChosen = false;
+  };
+  std::vector<AtHandOver> handOvers;
+  push.setNotificationObserver([&](const ordered_json&) {
+    auto window = MainWindow::window();
+    handOvers.push_back({window && window->isKeyWindow() && !window->isHidden(), push.started(),
+                         window && window->rootViewController() != nullptr});
+  });
+  launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey, notification}});
+  ASSERT_EQ(handOvers.size(), 1u);
+  EXPECT_TRUE(handOvers[0].windowKeyAndVisible);
+  EXPECT_TRUE(handOvers[0].clientStarted);
+  EXPECT_TRUE(handOvers[0].rootChosen);
   ASSERT_EQ(push.handledNotifications().size(), 1u);
   EXPECT_EQ(push.handledNotifications()[0], notification);
-  EXPECT_TRUE(MainWindow::window()->isKeyWindow());
   EXPECT_TRUE(delegate->registeredForRemoteNotifications);
 }
 

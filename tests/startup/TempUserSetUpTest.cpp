@@ -11,6 +11,7 @@
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/ButtonPopup.h"
+#include "platform/ui/ProgressHUD.h"
 #include "standin/StandinServer.h"
 #include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
@@ -27,7 +28,14 @@ class TempUserSetUpTest : public test::AppTest {
     screen = std::make_shared<TempUserViewController>();
     nav->pushViewController(screen, false);
     runPending();
-    user = Single::sharedSingle().userInfo();
+  }
+  // The current user: each choice installs an edited copy in place of the one before.
+  static std::shared_ptr<User> current() { return Single::sharedSingle().userInfo(); }
+  // The overlay the screen put on its own view, and whether it shows `text` there now.
+  bool screenOverlayShows(const std::string& text) {
+    driver.settle();
+    auto hud = platform::ProgressHUD::HUDForView(*screen->view());
+    return hud && hud == screen->hud && hud->isShowing() && hud->labelText() == text;
   }
   long rows() {
     driver.settle();
@@ -56,10 +64,10 @@ class TempUserSetUpTest : public test::AppTest {
   }
   std::shared_ptr<DirectionNavigationController> nav;
   std::shared_ptr<TempUserViewController> screen;
-  std::shared_ptr<User> user;
 };
 
 TEST_F(TempUserSetUpTest, OpeningMakesAFreshTemporaryUser) {
+  auto user = current();
   ASSERT_TRUE(user);
   EXPECT_TRUE(loginViewController::isTemporaryUser(user));
   EXPECT_EQ(user->gradeType, "0");
@@ -91,8 +99,8 @@ TEST_F(TempUserSetUpTest, SubmittingChecksTheRegionFirstThenTheGrade) {
   platform::ButtonPopup::dismissAllForTesting();
   chooseRegion();
   EXPECT_EQ(rowValue(0), "广东-广州");
-  EXPECT_EQ(user->province, "3");
-  EXPECT_EQ(user->city, "27");
+  EXPECT_EQ(current()->province, "3");
+  EXPECT_EQ(current()->city, "27");
   screen->MakeTmpUser();
   EXPECT_EQ(alertMessage(), "请选择您的年级");
   EXPECT_TRUE(standin.requestsTo("/oauth2/authtmpuser").empty());
@@ -106,7 +114,7 @@ TEST_F(TempUserSetUpTest, GradeSchoolSystemAndStreamRows) {
   EXPECT_EQ(rowValue(3), "文科");
   screen->changeGrade(Grade("6", "小学六年级", ""));
   EXPECT_EQ(rows(), 3);
-  EXPECT_EQ(user->wenLiType, "1");  // still travels with the request
+  EXPECT_EQ(current()->wenLiType, "1");  // still travels with the request
   screen->changeGradeType("1");
   EXPECT_EQ(rowValue(1), "初中一年级");
   EXPECT_EQ(rowValue(2), "5-4学制");
@@ -118,7 +126,8 @@ TEST_F(TempUserSetUpTest, CreationSendsTheChoicesAndEntersTheApplication) {
   chooseRegion();
   screen->changeGrade(Grade("8", "初中二年级", ""));
   screen->MakeTmpUser();
-  EXPECT_EQ(overlayText(), "");
+  EXPECT_TRUE(screenOverlayShows("提交数据中..."));
+  EXPECT_EQ(overlayText(), "");  // on the screen's view, not the window's short form
   ASSERT_TRUE(waitFor([&] { return root() == Single::sharedSingle().mainTabBar; }));
   settleSignIn();
   auto request = standin.requestsTo("/oauth2/authtmpuser").at(0);
@@ -150,6 +159,52 @@ TEST_F(TempUserSetUpTest, ARefusalStaysOnTheScreenWithTheServiceWords) {
   EXPECT_TRUE(standin.requestsTo("/user/getinfo").empty());
 }
 
+TEST_F(TempUserSetUpTest, ANetworkFailureSaysSoOnTheScreensOverlay) {
+  chooseRegion();
+  screen->changeGrade(Grade("8", "初中二年级", ""));
+  standin.script("/oauth2/authtmpuser", standin::StandinScript::dropped());
+  screen->MakeTmpUser();
+  ASSERT_TRUE(waitFor([&] { return screenOverlayShows("网络异常,请检查网络"); }));
+  EXPECT_EQ(screen->hud->mode(), platform::ProgressHUDMode::Text);
+  EXPECT_EQ(root(), Single::sharedSingle().loginNav);
+  advance(2);
+  EXPECT_FALSE(screenOverlayShows("网络异常,请检查网络"));  // it hides after its second
+}
+
+// A reader on another thread may hold the current user while the pupil chooses: every choice
+// leaves the held object as it was and installs an edited copy.
+TEST_F(TempUserSetUpTest, ChoicesEditACopyAndNeverTheHeldUser) {
+  struct Case {
+    const char* name;
+    std::function<void()> choose;
+    std::function<bool(const User&)> edited;
+  };
+  const Case cases[] = {
+      {"region", [&] { chooseRegion(); }, [](const User& u) { return u.province == "3" && u.city == "27"; }},
+      {"grade", [&] { screen->changeGrade(Grade("12", "高中二年级", "")); },
+       [](const User& u) { return u.gradeID == "12" && u.gradeName == "高中二年级"; }},
+      {"school system", [&] { screen->changeGradeType("1"); },
+       [](const User& u) { return u.gradeType == "1"; }},
+      {"stream", [&] { screen->changeWenLiType("2"); }, [](const User& u) { return u.wenLiType == "2"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto held = current();
+    const User before = *held;
+    c.choose();
+    for (long row = 0; row < rows(); ++row) rowValue(row);  // showing the rows edits nothing either
+    ASSERT_NE(current(), held);
+    EXPECT_TRUE(c.edited(*current()));
+    EXPECT_FALSE(c.edited(*held));
+    EXPECT_EQ(held->province, before.province);
+    EXPECT_EQ(held->city, before.city);
+    EXPECT_EQ(held->gradeID, before.gradeID);
+    EXPECT_EQ(held->gradeName, before.gradeName);
+    EXPECT_EQ(held->gradeType, before.gradeType);
+    EXPECT_EQ(held->wenLiType, before.wenLiType);
+  }
+}
+
 TEST_F(TempUserSetUpTest, GoingBackCancelsTheRequestButKeepsTheNewCode) {
   chooseRegion();
   screen->changeGrade(Grade("8", "初中二年级", ""));
@@ -165,8 +220,10 @@ TEST_F(TempUserSetUpTest, GoingBackCancelsTheRequestButKeepsTheNewCode) {
 }
 
 TEST_F(TempUserSetUpTest, GradeListInTheFiveFourSystem) {
-  user->gradeType = "1";
-  user->gradeID = "7";
+  auto fiveFour = std::make_shared<User>(*current());
+  fiveFour->gradeType = "1";
+  fiveFour->gradeID = "7";
+  Single::sharedSingle().setUserInfo(fiveFour);
   auto grades = std::make_shared<GradeViewController>();
   struct Recorder : GradeViewControllerDelegate {
     std::vector<std::string> chosen;

@@ -89,24 +89,82 @@ TEST_F(ScreenDriverTest, ScriptTypesTapsWaitsAndExpects) {
   EXPECT_NE(driver.screenText().find("\"两行\\n文字\""), std::string::npos);
 }
 
-TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessage) {
+TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
   struct Case {
     const char* line;
     const char* message;
   };
+  int taps = 0;
+  auto tabs = std::dynamic_pointer_cast<TabBarController>(window->rootViewController());
+  ASSERT_TRUE(tabs);
+  for (auto& view : first->view()->findAll([](const View& v) { return dynamic_cast<const Control*>(&v); }))
+    std::static_pointer_cast<Control>(view)->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
   for (auto [line, message] : std::initializer_list<Case>{
            {"expect 不存在的字", "expect: \"不存在的字\" is not on the screen"},
+           {"expect", "expect: expect TEXT"},
+           {"expect \"\"", "expect: expect TEXT"},
            {"tap 没有", "tap: nothing on the screen is \"没有\""},
+           {"tap", "tap: tap TEXT|#id"},
+           {"tap \"\"", "tap: tap TEXT|#id"},
+           {"tap #", "tap: tap TEXT|#id"},
            {"type #nothing abc", "type: \"#nothing\" is not a text input on the screen"},
+           {"type", "type: type #id TEXT"},
+           {"type #name", "type: type #id TEXT"},
+           {"type name 小明", "type: type #id TEXT"},
            {"tab 9", "tab: no tab 9 on the screen"},
-           {"wait soon", "wait: wait SECONDS"},
+           {"tab 3", "tab: no tab 3 on the screen"},  // one past the last of two
+           {"tab 0", "tab: no tab 0 on the screen"},
+           {"tab", "tab: tab N (counted from 1)"},
+           {"tab -1", "tab: tab N (counted from 1)"},
+           {"tab 1x", "tab: tab N (counted from 1)"},
+           {"tab 99999999999", "tab: tab N (counted from 1)"},
+           {"swipe", "swipe: left or right"},
+           {"swipe up", "swipe: left or right"},
+           {"pan #name 1", "pan: pan TEXT|#id DX DY"},
+           {"pan #name 1x 0", "pan: DX and DY are numbers"},
+           {"pan #name 0 nan", "pan: DX and DY are numbers"},
+           {"pan #name inf 0", "pan: DX and DY are numbers"},
+           {"wait", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait soon", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait -1", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait nan", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait inf", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait 1e400", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait 8e9", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait 86400.5", "wait: wait SECONDS (from 0 to 86400)"},
+           {"wait 2s", "wait: wait SECONDS (from 0 to 86400)"},
+           {"page", "page: page NAME JSON"},
+           {"page ready", "page: page NAME JSON"},
+           {"page ready {", "page: { is not JSON"},
            {"page ready {}", "no question page"},
+           {"show all", "show: takes no argument"},
+           {"back 2", "back: takes no argument"},
+           {"quit now", "quit: takes no argument"},
            {"jump", "unknown command: jump"},
        }) {
     output.str("");
+    const auto before = time.now();
     EXPECT_EQ(script(std::string(line) + "\nexpect 第一页\n"), 1) << line;
     EXPECT_EQ(output.str(), std::string(message) + "\n");
+    EXPECT_EQ(taps, 0) << line;
+    EXPECT_EQ(time.now(), before) << line;
+    EXPECT_EQ(first->navigationController()->viewControllers().size(), 1u) << line;
+    EXPECT_EQ(tabs->selectedViewController().get(),
+              static_cast<ViewController*>(first->navigationController()))
+        << line;
   }
+}
+
+TEST_F(ScreenDriverTest, WaitRunsTheClockForTheWholeSpanUpToADay) {
+  const auto start = time.now();
+  ASSERT_TRUE(driver.run("wait 0").ok);
+  EXPECT_EQ(time.now(), start);
+  ASSERT_TRUE(driver.run("wait 1.5").ok);
+  EXPECT_EQ(time.now() - start, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(driver.run("wait 86400").ok);
+  EXPECT_EQ(time.now() - start, std::chrono::milliseconds(1500) + std::chrono::hours(24));
+  ASSERT_TRUE(driver.run("type #name \"\"").ok);  // an explicit empty text types nothing
+  EXPECT_EQ(first->field->text(), "");
 }
 
 TEST_F(ScreenDriverTest, CoveredViewsDoNotTakeTaps) {
