@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
 #include "content/QuestionExpand.h"
 
 namespace zorbe {
@@ -12,6 +13,9 @@ namespace zorbe {
 // user's rows; a row is found by its paper, its question and the user.
 class QuestionExpandTool {
  public:
+  // The stored columns and their fields (the row's user is the current user's id, bound apart).
+  static const RecordTable<QuestionExpand>& columns();
+
   // Creates the table when it does not exist; runs once, before the first use of the others.
   static void initialize();
 

@@ -8,8 +8,8 @@
 
 #include "app/DataBase.h"
 #include "app/Single.h"
+#include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
-#include "content/SqlRows.h"
 #include "content/User.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
@@ -54,9 +54,9 @@ class ContentTest : public ::testing::Test {
     return nullptr;
   }
 
-  static long long count(const std::string& statement, const std::vector<sql::Value>& values = {}) {
-    auto result = sql::run(statement, values);
-    return result.ok && !result.rows.empty() ? platform::text::integerValue(result.rows[0][0]) : -1;
+  static long long count(const std::string& query, const std::vector<std::string>& values = {}) {
+    SqlStatement statement(DataBase::openDB(), query);
+    return statement.bindAll(values).next() ? statement.integer(0) : -1;
   }
 
   TestSandbox sandbox_;

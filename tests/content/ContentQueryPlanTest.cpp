@@ -7,7 +7,8 @@ class ContentQueryPlanTest : public ContentTest {
  protected:
   static std::string plan(const std::string& statement) {
     std::string text;
-    for (const auto& row : sql::run("explain query plan " + statement).rows) text += row[3] + "\n";
+    SqlStatement rows(DataBase::openDB(), "explain query plan " + statement);
+    while (rows.next()) text += rows.text(3) + "\n";
     return text;
   }
 };
