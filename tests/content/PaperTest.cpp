@@ -101,6 +101,33 @@ TEST_F(PaperTest, RowsReadBackWithTheirFieldsAndWithoutDuplicates) {
   unset.paperID = "9";
   Paper::AddPaperToSQLFormUserID("7", unset);
   EXPECT_EQ(Paper::GetPaperArrayFromSQLFrom({{"paperID", "9"}}, false)[0]->clientType, "");
+  // A field never set is NULL in the row, not the empty text.
+  EXPECT_EQ(
+      count("select count(*) from Paper where paperID='9' and clientType is null and questionIDs is null"),
+      1);
+}
+
+TEST_F(PaperTest, PapersWhoseQuestionListWasNeverSetAreFound) {
+  Paper listed;
+  listed.paperID = "20";
+  listed.createTime = "2026-12-20 08:00:00";
+  listed.questionIDs = "900101,900102";
+  Paper::AddPaperToSQLFormUserID("7", listed);
+  Paper unlisted;
+  unlisted.paperID = "21";
+  unlisted.createTime = "2026-12-21 08:00:00";
+  Paper::AddPaperToSQLFormUserID("7", unlisted);
+  Paper::AddPaperToSQLFormUserID("8", unlisted);
+
+  const auto found = Paper::GetDontHaveQuestionIDsPaperFormSQL("7");
+  std::vector<std::string> ids;
+  for (const auto& paper : found) {
+    if (paper->paperID == "20" || paper->paperID == "21") ids.push_back(paper->paperID);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"21"}));
+  // Cleared again, the list counts as never set.
+  Paper::UpdatePaperQuestionIDs("", "7", "20");
+  EXPECT_EQ(count("select count(*) from Paper where paperID='20' and questionIDs is null"), 1);
 }
 
 TEST_F(PaperTest, PapersToDownloadHomeworkApartNewestFirst) {
