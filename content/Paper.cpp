@@ -304,11 +304,19 @@ void Paper::downLoadWebViewPicture() {
   }
   auto pending = std::make_shared<std::atomic<std::size_t>>(missing.size());
   auto self = shared_from_this();
+  // The pictures' own queue (at most ten at once), so that other background work never waits
+  // behind a paper's pictures.
+  auto queue = Single::sharedSingle().getPictureQueue();
   for (const auto& address : missing) {
-    platform::dispatchGlobal(platform::QueuePriority::Default, [self, pending, address] {
+    auto fetch = [self, pending, address] {
       if (!CustomURLCache::fetchIntoCache(address)) platform::log::info("请求失败");
       if (pending->fetch_sub(1) == 1) self->queueFinish();
-    });
+    };
+    if (queue) {
+      queue->addOperation(fetch);
+    } else {
+      platform::dispatchGlobal(platform::QueuePriority::Default, fetch);
+    }
   }
 }
 

@@ -43,20 +43,49 @@ bool updateColumn(const char* assignment, const QuestionExpand& e, const std::st
 
 std::string stored(const std::string& text) { return text.empty() ? QuestionExpand::kAbsent : text; }
 
-// One lock per note, so that two uploads of the same note never send at the same time.
-std::shared_ptr<std::mutex> sendLockOf(const std::string& key) {
-  static std::mutex guard;
-  static std::map<std::string, std::shared_ptr<std::mutex>> locks;
-  std::lock_guard lock(guard);
-  auto& entry = locks[key];
-  if (!entry) entry = std::make_shared<std::mutex>();
-  return entry;
+// One lock per note while sends of it run, so that two uploads of the same note never send at the
+// same time; the entry goes when its last send ends.
+struct SendLocks {
+  std::mutex guard;
+  std::map<std::string, std::pair<std::shared_ptr<std::mutex>, int>> locks;
+};
+
+SendLocks& sendLocks() {
+  static SendLocks instance;
+  return instance;
 }
+
+class NoteSendLock {
+ public:
+  explicit NoteSendLock(std::string key) : key_(std::move(key)) {
+    auto& all = sendLocks();
+    {
+      std::lock_guard lock(all.guard);
+      auto& entry = all.locks[key_];
+      if (!entry.first) entry.first = std::make_shared<std::mutex>();
+      ++entry.second;
+      mutex_ = entry.first;
+    }
+    mutex_->lock();
+  }
+  ~NoteSendLock() {
+    mutex_->unlock();
+    auto& all = sendLocks();
+    std::lock_guard lock(all.guard);
+    auto found = all.locks.find(key_);
+    if (found != all.locks.end() && --found->second.second == 0) all.locks.erase(found);
+  }
+  NoteSendLock(const NoteSendLock&) = delete;
+  NoteSendLock& operator=(const NoteSendLock&) = delete;
+
+ private:
+  std::string key_;
+  std::shared_ptr<std::mutex> mutex_;
+};
 
 // Sends the note text stored now for (user, paper, question) and marks that text as accepted.
 void sendStoredNote(const std::string& userID, const std::string& paperID, const std::string& questionID) {
-  auto sendLock = sendLockOf(userID + "\n" + paperID + "\n" + questionID);
-  std::lock_guard lock(*sendLock);
+  NoteSendLock lock(userID + "\n" + paperID + "\n" + questionID);
   std::string note;
   {
     SqlStatement row(DataBase::openDB(),
@@ -204,6 +233,12 @@ std::vector<std::shared_ptr<QuestionExpand>> QuestionExpandTool::getAllQuestionE
   initialize();
   SqlStatement statement(DataBase::openDB(), columns().select() + " order by id");
   return expandsFrom(statement);
+}
+
+std::size_t QuestionExpandTool::notesBeingSent() {
+  auto& all = sendLocks();
+  std::lock_guard lock(all.guard);
+  return all.locks.size();
 }
 
 void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand) {

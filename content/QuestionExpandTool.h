@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class QuestionExpandTool {
   static std::vector<std::shared_ptr<QuestionExpand>> allNeedUplodQuestionExpands();
   // Every row of every user.
   static std::vector<std::shared_ptr<QuestionExpand>> getAllQuestionExpands();
+
+  // How many notes have sends running or waiting (each holds a send lock until its sends end).
+  static std::size_t notesBeingSent();
 
   // Queues the upload on the note-upload queue.
   static void uploadBeizhu(const QuestionExpand& expand);

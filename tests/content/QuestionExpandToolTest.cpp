@@ -111,5 +111,20 @@ TEST_F(NotesTest, TheTextSentIsTheOneStoredAtSendTime) {
   EXPECT_TRUE(committed("800001", "900104"));
 }
 
+// The per-note send locks go when the sends end: sending many notes leaves none behind.
+TEST_F(NotesTest, SendLocksAreReleasedWhenTheirSendsEnd) {
+  StandinFixture standin;
+  for (int i = 0; i < 5; ++i) {
+    const std::string question = std::to_string(900101 + i);
+    QuestionExpandTool::addQuestionExpand(note("800002", question, "备注"));
+    QuestionExpandTool::uploadBeizhu(note("800002", question, "备注"));
+    QuestionExpandTool::uploadBeizhu(note("800002", question, "备注"));
+  }
+  Single::sharedSingle().uploadBeizhuQueue()->waitUntilAllOperationsAreFinished();
+  platform::waitForGlobalQueues();
+  EXPECT_EQ(standin.requestsTo("/exam/updatelonganswer").size(), 10u);
+  EXPECT_EQ(QuestionExpandTool::notesBeingSent(), 0u);
+}
+
 }  // namespace
 }  // namespace zorbe::test
