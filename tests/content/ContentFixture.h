@@ -13,19 +13,19 @@
 #include "content/User.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
-#include "tests/support/TestSandbox.h"
+#include "tests/support/DatabaseSandbox.h"
 
 namespace zorbe::test {
 
-// A fresh sandbox with the shipped database, the pupil 7 of grade 7 signed in, and a settings object.
+// A fresh database sandbox (DatabaseSandbox) with the pupil 7 of grade 7 signed in and the sandbox's
+// Documents as the application's.
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DataBase::resetForTesting();
     Single::sharedSingle().resetForTesting();
     Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
-    signIn("7", "7");
-    Single::sharedSingle().setSystemConfig(std::make_shared<SystemConfig>());
+    Single::sharedSingle().setSystemConfig(database_.config());
+    database_.signInAs("7", "7");
   }
   void TearDown() override {
     DataBase::resetForTesting();
@@ -59,7 +59,7 @@ class ContentTest : public ::testing::Test {
     return statement.bindAll(values).next() ? statement.integer(0) : -1;
   }
 
-  TestSandbox sandbox_;
+  DatabaseSandbox database_;
 };
 
 }  // namespace zorbe::test

@@ -4,6 +4,7 @@
 #include "platform/time/Time.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/support/ManualTime.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe::test {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(PaperTest, UncommittedPapersCarryTheirMarkedUncommittedAnswers) {
 }
 
 TEST_F(PaperTest, WeeklyPlaceholdersForTheChosenSubjectsWithAFixedToday) {
-  platform::time::setCurrentTimeZone("Asia/Shanghai");
+  TimeZoneGuard zone;
   ManualTime time(platform::time::fromSecondsSince1970(1797386400));  // Wednesday 2026-12-16 10:00
   Single::sharedSingle().systemConfig()->setChosenSubjects(R"({"语文":"1","数学":"0"})");
 
@@ -182,7 +183,6 @@ TEST_F(PaperTest, WeeklyPlaceholdersForTheChosenSubjectsWithAFixedToday) {
   EXPECT_EQ(Paper::GetUnSelectRecommendPaperArrayWithArray({weekly}).size(), 1u);
   weekly->createTime = "not a time";  // counts as inside the window
   EXPECT_TRUE(Paper::GetUnSelectRecommendPaperArrayWithArray({weekly}).empty());
-  platform::time::setCurrentTimeZone("");
 }
 
 TEST_F(PaperTest, PaperLoadedWithQuestions) {

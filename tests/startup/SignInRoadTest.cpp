@@ -16,6 +16,7 @@
 #include "standin/StandinAccounts.h"
 #include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(SignInRoadTest, SuccessStoresTheUserOnceWithOneWelcomeNotice) {
 }
 
 TEST_F(SignInRoadTest, WelcomeNoticeWindowRunsFromYesterdayForTenThousandDays) {
-  platform::time::setCurrentTimeZone("Asia/Shanghai");
+  test::TimeZoneGuard zone;
   auto when = platform::time::parse("2015-09-15 10:20:30", "yyyy-MM-dd HH:mm:ss");
   auto notice = loginViewController::welcomeNotice("7", *when);
   EXPECT_EQ(notice.CreateTime, "2015-09-15 10:20:30");
