@@ -10,14 +10,13 @@
 #include "content/PointModel.h"
 #include "platform/log/Log.h"
 #include "tests/support/DatabaseSandbox.h"
+#include "tests/support/IdsOf.h"
 
 namespace zorbe {
 namespace {
 
 std::vector<std::string> outlineIDs(const std::vector<std::shared_ptr<OutLineInfo>>& outlines) {
-  std::vector<std::string> result;
-  for (const auto& outline : outlines) result.push_back(outline->OutLineID);
-  return result;
+  return test::idsOf(outlines, &OutLineInfo::OutLineID);
 }
 
 void insertOutline(const std::string& id, const std::string& grade, const std::string& questionCount,

@@ -3,6 +3,7 @@
 #include "content/QuestionUserAttributes.h"
 #include "platform/time/Time.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/IdsOf.h"
 #include "tests/support/ManualTime.h"
 #include "tests/support/TimeZoneGuard.h"
 
@@ -29,9 +30,7 @@ std::shared_ptr<Paper> paper(const std::string& id, const std::string& createTim
 }
 
 std::vector<std::string> idsOf(const std::vector<std::shared_ptr<Paper>>& papers) {
-  std::vector<std::string> ids;
-  for (const auto& p : papers) ids.push_back(p->paperID);
-  return ids;
+  return test::idsOf(papers, &Paper::paperID);
 }
 
 class PaperTest : public ContentTest {
