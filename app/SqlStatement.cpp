@@ -14,6 +14,7 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
   cache_ = StatementCache::of(db);
   if (cache_) {
     statement_ = cache_->take(sql, prepareCode_);
+    if (statement_) sql_ = sql;
     return;
   }
   prepareCode_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
@@ -25,7 +26,7 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
 
 SqlStatement::~SqlStatement() {
   if (cache_) {
-    cache_->giveBack(statement_);
+    cache_->giveBack(std::move(sql_), statement_);
   } else {
     sqlite3_finalize(statement_);
   }

@@ -64,6 +64,7 @@ class SqlStatement {
   sqlite3* db_ = nullptr;
   sqlite3_mutex* mutex_ = nullptr;
   std::shared_ptr<StatementCache> cache_;
+  std::string sql_;  // the cache's key
   sqlite3_stmt* statement_ = nullptr;
   int prepareCode_ = SQLITE_OK;
   int lastCode_ = SQLITE_OK;

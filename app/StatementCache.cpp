@@ -46,14 +46,14 @@ sqlite3_stmt* StatementCache::take(std::string_view sql, int& code) {
   return statement;
 }
 
-void StatementCache::giveBack(sqlite3_stmt* statement) {
+void StatementCache::giveBack(std::string sql, sqlite3_stmt* statement) {
   if (statement == nullptr) return;
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   {
     std::lock_guard lock(mutex_);
     if (!closed_) {
-      idle_.emplace(sqlite3_sql(statement), statement);
+      idle_.emplace(std::move(sql), statement);
       return;
     }
   }

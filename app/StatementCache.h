@@ -26,9 +26,9 @@ class StatementCache {
 
   // An idle statement of that text or a freshly prepared one (nullptr with `code` on failure).
   sqlite3_stmt* take(std::string_view sql, int& code);
-  // Resets the statement, clears its values and keeps it for the next taker (finalises it once the
-  // cache is closed).
-  void giveBack(sqlite3_stmt* statement);
+  // Resets the statement, clears its values and keeps it under its text for the next taker
+  // (finalises it once the cache is closed).
+  void giveBack(std::string sql, sqlite3_stmt* statement);
   // Finalises the idle statements; statements still taken are finalised when they come back.
   void close();
 

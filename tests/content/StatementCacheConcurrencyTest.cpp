@@ -25,6 +25,11 @@ TEST_F(StatementCacheConcurrency, CallsReuseTheirPreparedStatements) {
   EXPECT_EQ(prepared(), afterFirst);
   EXPECT_EQ(names.size(), 4u);  // each call saw its own value, not the last call's
   EXPECT_EQ(Grade::getGradeName("nonexistent"), "");
+  // A text with something after its statement is found again under the same text.
+  executeSql(DataBase::openDB(), "select 1;\n");
+  const std::size_t afterTail = prepared();
+  for (int i = 0; i < 3; ++i) executeSql(DataBase::openDB(), "select 1;\n");
+  EXPECT_EQ(prepared(), afterTail);
 }
 
 // The same text asked for while a statement of it is still stepping gets a statement of its own.
