@@ -1,5 +1,6 @@
 #include "content/QuestionExpandTool.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -42,6 +43,11 @@ bool updateColumn(const char* assignment, const QuestionExpand& e, const std::st
 }
 
 std::string stored(const std::string& text) { return text.empty() ? QuestionExpand::kAbsent : text; }
+
+std::atomic<bool>& tableCreated() {
+  static std::atomic<bool> created{false};
+  return created;
+}
 
 // One lock per note while sends of it run, so that two uploads of the same note never send at the
 // same time; the entry goes when its last send ends.
@@ -118,6 +124,8 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
 
 }  // namespace
 
+void QuestionExpandTool::resetForTesting() { tableCreated() = false; }
+
 const RecordTable<QuestionExpand>& QuestionExpandTool::columns() {
   using E = QuestionExpand;
   static const RecordTable<E> table("t_question_expand", {{"id", &E::ID},
@@ -134,22 +142,28 @@ const RecordTable<QuestionExpand>& QuestionExpandTool::columns() {
 }
 
 void QuestionExpandTool::initialize() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  // Until the table exists: a creation that failed is tried again at the next use.
+  auto& created = tableCreated();
+  static std::mutex creating;
+  if (created.load()) return;
+  std::lock_guard lock(creating);
+  if (created.load()) return;
+  {
     sqlite3* db = DataBase::openDB();
-    const bool created = executeSql(
+    const bool ok = executeSql(
         db,
         "create table if not exists t_question_expand (id integer primary key autoincrement, "
         "currentPaperID text, currentQuestionID text, beizhuContent text, pizhuContent text, "
         "commitBeizhu integer not null default 0, updateBeizhu integer not null default 0, "
         "commitPizhu integer not null default 0, updatePizhu integer not null default 0, otherInfo text, "
         "userID text)");
-    if (created) {
+    if (ok) {
       platform::log::info("创建t_question_expand表成功");
+      created = true;
     } else {
       platform::log::info("创建t_question_expand表失败：{}", db ? sqlite3_errmsg(db) : "no database");
     }
-  });
+  }
 }
 
 bool QuestionExpandTool::addQuestionExpand(const QuestionExpand& e) {

@@ -17,8 +17,11 @@ class QuestionExpandTool {
   // The stored columns and their fields (the row's user is the current user's id, bound apart).
   static const RecordTable<QuestionExpand>& columns();
 
-  // Creates the table when it does not exist; runs once, before the first use of the others.
+  // Creates the table when it does not exist, before the first use of the others (until it has
+  // succeeded once); a failure is logged with the database's message.
   static void initialize();
+  // Tests: the next initialize creates the table again.
+  static void resetForTesting();
 
   // Inserts the record unless the user has a row for its paper and question; true when inserted.
   static bool addQuestionExpand(const QuestionExpand& expand);
