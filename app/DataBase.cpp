@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/SqlStatement.h"
+#include "app/StatementCache.h"
 #include "app/WorkingCopy.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
@@ -55,6 +56,7 @@ sqlite3* openConnection(const fs::path& path, int mode) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, 5000);
+  StatementCache::attach(db);
   return db;
 }
 
@@ -64,8 +66,11 @@ void closeConnection(std::atomic<sqlite3*>& handle) {
     std::lock_guard lock(connections().mutex);
     db = handle.exchange(nullptr);
   }
-  // Closed outside the lock: closing waits for the connection's own lock.
-  if (db != nullptr) sqlite3_close_v2(db);
+  // Closed outside the lock: closing waits for the connection's own lock. Statements still in use
+  // keep the connection until they end.
+  if (db == nullptr) return;
+  StatementCache::forget(db);
+  sqlite3_close_v2(db);
 }
 
 }  // namespace
@@ -161,9 +166,10 @@ bool DataBase::reloadFromShipped(const std::string& table, const std::vector<std
   }
   const std::string insert = "insert into " + table + "(" + names + ")values(" + marks + ")";
   std::size_t written = 0;
+  SqlStatement statement(db, insert);
   for (const auto& row : rows) {
-    SqlStatement statement(db, insert);
     if (statement.bindAll(row).run()) ++written;
+    statement.reset();
   }
   if (deleteFirst && written == 0 && !rows.empty()) return false;
   if (!transaction.commit()) return false;
@@ -191,6 +197,13 @@ void DataBase::createIndexes(sqlite3* db) {
 DataBase::Transaction::Transaction(sqlite3* db) : db_(db), mutex_(db ? sqlite3_db_mutex(db) : nullptr) {
   if (db_ == nullptr) return;
   if (mutex_) sqlite3_mutex_enter(mutex_);
+  // Inside a transaction this thread holds already, this one joins it.
+  if (!sqlite3_get_autocommit(db_)) {
+    began_ = true;
+    joined_ = true;
+    finished_ = true;
+    return;
+  }
   began_ = executeSql(db_, "BEGIN");
   if (!began_) finished_ = true;
 }
@@ -202,6 +215,7 @@ DataBase::Transaction::~Transaction() {
 }
 
 bool DataBase::Transaction::commit() {
+  if (joined_) return true;
   if (!began_ || finished_) return false;
   finished_ = executeSql(db_, "COMMIT");
   return finished_;

@@ -52,7 +52,8 @@ class DataBase {
 
   // BEGIN ... COMMIT on a connection. It holds the connection's lock for its whole span, so the
   // statements of other threads wait until it ends instead of joining it. Rolled back unless
-  // committed.
+  // committed. Begun inside a transaction of the same thread it joins that one: its commit is the
+  // outer one's to make. Used for reads too, so that a load's statements see one state of the file.
   class Transaction {
    public:
     explicit Transaction(sqlite3* db);
@@ -67,6 +68,7 @@ class DataBase {
     sqlite3* db_;
     sqlite3_mutex* mutex_;
     bool began_ = false;
+    bool joined_ = false;
     bool finished_ = false;
   };
 };

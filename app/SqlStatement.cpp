@@ -1,10 +1,20 @@
 #include "app/SqlStatement.h"
 
+#include "app/StatementCache.h"
+
 namespace zorbe {
 
-SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) {
+SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
   if (db == nullptr) {
     prepareCode_ = SQLITE_MISUSE;
+    return;
+  }
+  mutex_ = sqlite3_db_mutex(db);
+  if (mutex_) sqlite3_mutex_enter(mutex_);
+  cache_ = StatementCache::of(db);
+  if (cache_) {
+    statement_ = cache_->take(sql, prepareCode_);
+    if (statement_) sql_ = sql;
     return;
   }
   prepareCode_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
@@ -14,7 +24,14 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) {
   }
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(statement_); }
+SqlStatement::~SqlStatement() {
+  if (cache_) {
+    cache_->giveBack(std::move(sql_), statement_);
+  } else {
+    sqlite3_finalize(statement_);
+  }
+  if (mutex_) sqlite3_mutex_leave(mutex_);
+}
 
 SqlStatement& SqlStatement::bind(int index, std::string_view text) {
   if (statement_) {
@@ -42,7 +59,12 @@ SqlStatement& SqlStatement::bindAll(const std::vector<std::string>& texts, int f
   return *this;
 }
 
-int SqlStatement::step() { return statement_ ? sqlite3_step(statement_) : SQLITE_MISUSE; }
+int SqlStatement::step() {
+  if (!statement_) return SQLITE_MISUSE;
+  const int code = sqlite3_step(statement_);
+  if (code != SQLITE_ROW && code != SQLITE_DONE) lastCode_ = code;
+  return code;
+}
 
 bool SqlStatement::run() {
   int code = step();
@@ -54,6 +76,8 @@ void SqlStatement::reset() {
   if (statement_) sqlite3_reset(statement_);
 }
 
+int SqlStatement::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
 int SqlStatement::columnCount() const { return statement_ ? sqlite3_column_count(statement_) : 0; }
 
 std::string SqlStatement::text(int column) const {
@@ -61,6 +85,11 @@ std::string SqlStatement::text(int column) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   if (bytes == nullptr) return {};
   return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+std::optional<std::string> SqlStatement::optionalText(int column) const {
+  if (isNull(column)) return std::nullopt;
+  return text(column);
 }
 
 long long SqlStatement::integer(int column) const {
@@ -72,5 +101,11 @@ bool SqlStatement::isNull(int column) const {
 }
 
 bool executeSql(sqlite3* db, std::string_view sql) { return SqlStatement(db, sql).run(); }
+
+std::string sqlPlaceholders(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? ",?" : "?";
+  return text;
+}
 
 }  // namespace zorbe

@@ -2,13 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zorbe {
 
-// One prepared statement, finalised when the object goes. Values are bound as parameters (1-based,
+class StatementCache;
+
+// One statement on a connection, the one way every table is read and written. It holds the
+// connection's lock from construction to destruction, so its steps, its changes count and the
+// statements the same thread runs meanwhile are one span for every other thread (the lock is
+// recursive: a statement may run inside another's span or a transaction's). On a connection with a
+// statement cache (DataBase's connections) the prepared statement comes from the cache and goes back
+// to it reset; elsewhere it is prepared and finalised here. Values are bound as parameters (1-based,
 // as SQLite counts them); columns are read as text, a NULL column as the empty text.
 class SqlStatement {
  public:
@@ -37,18 +46,34 @@ class SqlStatement {
   bool run();
   // Makes the statement ready to step again from its start; the bound values stay.
   void reset();
+  // Rows written by the last completed write on the connection (this statement's, under the lock).
+  int changes() const;
+  // The result code of the last failing step (SQLITE_OK when none).
+  int lastCode() const { return lastCode_; }
 
   int columnCount() const;
   std::string text(int column) const;
+  // The column's text, nullopt for NULL.
+  std::optional<std::string> optionalText(int column) const;
   long long integer(int column) const;
   bool isNull(int column) const;
 
+  sqlite3* connection() const { return db_; }
+
  private:
+  sqlite3* db_ = nullptr;
+  sqlite3_mutex* mutex_ = nullptr;
+  std::shared_ptr<StatementCache> cache_;
+  std::string sql_;  // the cache's key
   sqlite3_stmt* statement_ = nullptr;
   int prepareCode_ = SQLITE_OK;
+  int lastCode_ = SQLITE_OK;
 };
 
 // Runs one statement without parameters; true when it completed.
 bool executeSql(sqlite3* db, std::string_view sql);
+
+// "?,?,?" for `count` parameters.
+std::string sqlPlaceholders(std::size_t count);
 
 }  // namespace zorbe

@@ -1,11 +1,13 @@
-// Loading a paper of 50 questions and the wrong-question count over 100,000 answer records, each
-// against a bare baseline that reads the same rows with one statement prepared once, in the same run.
+// Loading a paper of 50 questions (five of them compound), its first load that creates the answer
+// records, and the wrong-question count over 100,000 answer records, each against a bare baseline
+// doing the same work with statements prepared once, in the same run; the ratios are printed last.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/DataBase.h"
@@ -26,20 +28,23 @@ namespace zorbe {
 namespace {
 
 constexpr int kQuestions = 50;
+constexpr int kCompound = 5;  // the last five questions have two parts each
 constexpr int kAnswers = 100'000;
 const std::string kPaper = "810000";
+const std::string kUser = "7";
 std::string paperQuestionIDs;
 
 std::string idOf(int i) { return std::to_string(910000 + i); }
+std::string partOf(int i, int part) { return std::to_string(920000 + 2 * i + part); }
 
-std::shared_ptr<Question> makeQuestion(int i) {
+std::shared_ptr<Question> makeQuestion(const std::string& id, int i, const std::string& parentID) {
   auto q = std::make_shared<Question>();
-  q->questionID = idOf(i);
+  q->questionID = id;
   q->answer = "A";
   q->questionBody = "<p>第 " + std::to_string(i) + " 题：下列各数中哪个最大？</p>";
   q->comment = "<p>比较大小。</p>";
   q->questionType = "单选题";
-  q->parentID = "0";
+  q->parentID = parentID;
   q->parentTopic = Question::kOrdinary;
   q->templateID = "1";
   q->subjectID = "202";
@@ -49,8 +54,8 @@ std::shared_ptr<Question> makeQuestion(int i) {
   q->isDownLoad = "1";
   q->imageUrlList = "[]";
   for (const char* letter : {"A", "B", "C", "D"}) {
-    q->questionItemArray.push_back(QuestionItem::initWithItemID(q->questionID + letter, q->questionID, letter,
-                                                                std::string("<p>") + letter + "</p>"));
+    q->questionItemArray.push_back(
+        QuestionItem::initWithItemID(id + letter, id, letter, std::string("<p>") + letter + "</p>"));
   }
   return q;
 }
@@ -58,7 +63,12 @@ std::shared_ptr<Question> makeQuestion(int i) {
 void populate() {
   std::vector<std::string> ids;
   for (int i = 0; i < kQuestions; ++i) {
-    auto q = makeQuestion(i);
+    auto q = makeQuestion(idOf(i), i, "0");
+    if (i >= kQuestions - kCompound) {
+      q->parentTopic = Question::kCompound;
+      for (int part = 0; part < 2; ++part)
+        q->smallQuestionArray.push_back(makeQuestion(partOf(i, part), i, q->questionID));
+    }
     Question::AddQuestionToSQLFormQuestion(*q);
     for (int r = 0; r < 2; ++r) {
       QuestionResources resource;
@@ -102,37 +112,202 @@ void BM_LoadPaper(benchmark::State& state) {
   }
 }
 
-// The same rows (questions, options, resources, answers, notes) in one statement prepared once.
+// A raw statement prepared once for the baseline.
+struct Raw {
+  sqlite3_stmt* statement = nullptr;
+  Raw(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr); }
+  ~Raw() { sqlite3_finalize(statement); }
+  void bind(int index, const std::string& value) {
+    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  }
+  std::string text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : "";
+  }
+  bool next() { return sqlite3_step(statement) == SQLITE_ROW; }
+  void reset() { sqlite3_reset(statement); }
+};
+
+std::string inList(std::size_t count) { return "(" + sqlPlaceholders(count) + ")"; }
+
+// The same rows of the same tables as the paper load (questions, parts, options, resources, answer
+// records, notes), values bound, objects built and linked, in one read transaction, by statements
+// prepared once outside the timing and read by hand.
 void BM_LoadPaperBaseline(benchmark::State& state) {
   sqlite3* db = DataBase::openDB();
-  std::string in = "(select questionID from Question where questionID in (";
-  for (int i = 0; i < kQuestions; ++i) in += (i ? ",'" : "'") + idOf(i) + "'";
-  in += "))";
-  SqlStatement statement(
-      db,
-      "select questionID, answer, questionBody, comment, templateID, resourcesIDs from Question where "
-      "questionID in " +
-          in +
-          " union all select itemID, questionID, itemValue, itemContent, '', '' from QuestionItem where "
-          "questionID in " +
-          in +
-          " union all select resourcesID, resourcesVideoURL, pointIDs, resourcesTitle, resourcesDocURL, "
-          "resourcesImageURL from QuestionResources where resourcesID in (select resourcesID from "
-          "QuestionResources where cast(resourcesID as integer) between 60000 and 60050)"
-          " union all select questionID, userResult, isDingCai, isCommit, isRight, parentID from "
-          "QuestionUserAttributes where paperID='" +
-          kPaper +
-          "' and userID='7'"
-          " union all select currentQuestionID, beizhuContent, pizhuContent, commitBeizhu, '', '' from "
-          "t_question_expand where currentPaperID='" +
-          kPaper + "' and userID='7'");
+  std::vector<std::string> ids = platform::text::split(paperQuestionIDs, ",");
+  std::vector<std::string> partIDs;
+  for (int i = kQuestions - kCompound; i < kQuestions; ++i) {
+    for (int part = 0; part < 2; ++part) partIDs.push_back(partOf(i, part));
+  }
+  std::vector<std::string> all = ids;
+  all.insert(all.end(), partIDs.begin(), partIDs.end());
+  std::vector<std::string> resourceIDs;
+  for (int i = 0; i <= kQuestions; ++i) resourceIDs.push_back(std::to_string(60000 + i));
+  const std::string columns =
+      "questionID, answer, questionBody, parentTopic, parentID, questionType, comment, templateID, ding, "
+      "cai, "
+      "subjectID, outLineID, pointIDs, resourcesIDs, isDownLoad, fileCode, imageUrlList, version";
+  Raw tops(db, "select " + columns +
+                   " from Question where parentID='0' and isDownLoad='1' and questionID in " +
+                   inList(ids.size()));
+  Raw parts(db, "select " + columns + " from Question where parentID in " + inList(ids.size()) +
+                    " and isDownLoad='1' order by rowid");
+  Raw options(db, "select itemID, questionID, itemValue, itemContent from QuestionItem where questionID in " +
+                      inList(all.size()) +
+                      " group by itemID, questionID, itemValue, itemContent order by min(rowid)");
+  Raw resources(db,
+                "select resourcesID, resourcesVideoURL, pointIDs, resourcesTitle, resourcesDocURL, "
+                "resourcesImageURL from QuestionResources where resourcesID in " +
+                    inList(resourceIDs.size()) + " order by rowid");
+  Raw answers(db,
+              "select paperID, userResult, isDingCai, isCommit, questionID, isRight, userID, parentID from "
+              "QuestionUserAttributes where paperID=? and userID=? order by _id");
+  Raw notes(db,
+            "select id, currentPaperID, currentQuestionID, beizhuContent, pizhuContent, commitBeizhu, "
+            "updateBeizhu, commitPizhu, updatePizhu, otherInfo from t_question_expand where currentPaperID=? "
+            "and userID=? order by id");
+  Raw begin(db, "BEGIN"), commit(db, "COMMIT");
+  auto readQuestion = [](Raw& row) {
+    auto q = std::make_shared<Question>();
+    std::string* fields[] = {&q->questionID,   &q->answer,       &q->questionBody, &q->parentTopic,
+                             &q->parentID,     &q->questionType, &q->comment,      &q->templateID,
+                             &q->ding,         &q->cai,          &q->subjectID,    &q->outLineID,
+                             &q->pointIDs,     &q->resourcesIDs, &q->isDownLoad,   &q->fileCode,
+                             &q->imageUrlList, &q->version};
+    for (int c = 0; c < 18; ++c) *fields[c] = row.text(c);
+    return q;
+  };
   for (auto _ : state) {
-    std::vector<std::string> texts;
-    while (statement.next()) {
-      for (int c = 0; c < 6; ++c) texts.push_back(statement.text(c));
+    begin.next();
+    begin.reset();
+    std::vector<std::shared_ptr<Question>> list;
+    std::unordered_map<std::string, std::shared_ptr<Question>> byID;
+    for (std::size_t i = 0; i < ids.size(); ++i) tops.bind(static_cast<int>(i) + 1, ids[i]);
+    while (tops.next()) {
+      auto q = readQuestion(tops);
+      byID[q->questionID] = q;
+      list.push_back(q);
     }
-    benchmark::DoNotOptimize(texts);
-    statement.reset();
+    tops.reset();
+    for (std::size_t i = 0; i < ids.size(); ++i) parts.bind(static_cast<int>(i) + 1, ids[i]);
+    while (parts.next()) {
+      auto q = readQuestion(parts);
+      byID[q->parentID]->smallQuestionArray.push_back(q);
+      byID[q->questionID] = q;
+    }
+    parts.reset();
+    for (std::size_t i = 0; i < all.size(); ++i) options.bind(static_cast<int>(i) + 1, all[i]);
+    while (options.next()) {
+      byID[options.text(1)]->questionItemArray.push_back(
+          QuestionItem::initWithItemID(options.text(0), options.text(1), options.text(2), options.text(3)));
+    }
+    options.reset();
+    for (std::size_t i = 0; i < resourceIDs.size(); ++i)
+      resources.bind(static_cast<int>(i) + 1, resourceIDs[i]);
+    std::vector<std::shared_ptr<QuestionResources>> loaded;
+    while (resources.next()) {
+      auto r = std::make_shared<QuestionResources>();
+      r->resourcesID = resources.text(0);
+      r->resourcesVideoURL = resources.text(1);
+      r->pointIDs = resources.text(2);
+      r->resourcesTitle = resources.text(3);
+      r->resourcesDocURL = resources.text(4);
+      r->resourcesImageURL = resources.text(5);
+      loaded.push_back(r);
+    }
+    resources.reset();
+    for (auto& [id, q] : byID) {
+      for (const auto& listed : platform::text::split(q->resourcesIDs, ",")) {
+        for (const auto& r : loaded) {
+          if (r->resourcesID == listed)
+            q->questionResourcesArray.push_back(std::make_shared<QuestionResources>(*r));
+        }
+      }
+    }
+    answers.bind(1, kPaper);
+    answers.bind(2, kUser);
+    while (answers.next()) {
+      auto a = std::make_shared<QuestionUserAttributes>();
+      a->paperID = answers.text(0);
+      a->userResult = answers.text(1);
+      a->isDingCai = answers.text(2);
+      a->isCommit = answers.text(3);
+      a->questionID = answers.text(4);
+      a->isRight = answers.text(5);
+      a->userID = answers.text(6);
+      a->parentID = answers.text(7);
+      if (auto found = byID.find(a->questionID); found != byID.end() && !found->second->userAttributes) {
+        found->second->userAttributes = a;
+      }
+    }
+    answers.reset();
+    notes.bind(1, kPaper);
+    notes.bind(2, kUser);
+    while (notes.next()) {
+      auto e = std::make_shared<QuestionExpand>();
+      e->ID = sqlite3_column_int64(notes.statement, 0);
+      e->currentPaperID = notes.text(1);
+      e->currentQuestionID = notes.text(2);
+      e->beizhuContent = notes.text(3);
+      e->pizhuContent = notes.text(4);
+      e->commitBeizhu = sqlite3_column_int64(notes.statement, 5) != 0;
+      e->updateBeizhu = sqlite3_column_int64(notes.statement, 6) != 0;
+      e->commitPizhu = sqlite3_column_int64(notes.statement, 7) != 0;
+      e->updatePizhu = sqlite3_column_int64(notes.statement, 8) != 0;
+      e->otherInfo = notes.text(9);
+      if (auto found = byID.find(e->currentQuestionID);
+          found != byID.end() && found->second->userAttributes) {
+        found->second->userAttributes->questionExpand = e;
+      }
+    }
+    notes.reset();
+    commit.next();
+    commit.reset();
+    benchmark::DoNotOptimize(list);
+  }
+}
+
+int firstLoads = 0;
+
+// A paper loaded for the first time: its answer records are created.
+void BM_FirstLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    auto list =
+        Question::GetQuestionArrayFromSQLFromPaperID(std::to_string(500000 + ++firstLoads), paperQuestionIDs);
+    benchmark::DoNotOptimize(list);
+  }
+}
+
+// The same inserts (one record per question and part) done bare in one transaction.
+void BM_FirstLoadBaseline(benchmark::State& state) {
+  sqlite3* db = DataBase::openDB();
+  std::vector<std::pair<std::string, std::string>> questions;
+  for (int i = 0; i < kQuestions; ++i) {
+    questions.emplace_back(idOf(i), "0");
+    if (i >= kQuestions - kCompound) {
+      for (int part = 0; part < 2; ++part) questions.emplace_back(partOf(i, part), idOf(i));
+    }
+  }
+  Raw insert(
+      db,
+      "insert into QuestionUserAttributes (paperID, userResult, isDingCai, isCommit, questionID, isRight, "
+      "userID, parentID) values (?, NULL, '0', '0', ?, '-1', ?, ?)");
+  Raw begin(db, "BEGIN"), commit(db, "COMMIT");
+  for (auto _ : state) {
+    const std::string paper = std::to_string(500000 + ++firstLoads);
+    begin.next();
+    begin.reset();
+    for (const auto& [id, parent] : questions) {
+      insert.bind(1, paper);
+      insert.bind(2, id);
+      insert.bind(3, kUser);
+      insert.bind(4, parent);
+      insert.next();
+      insert.reset();
+    }
+    commit.next();
+    commit.reset();
   }
 }
 
@@ -144,20 +319,23 @@ void BM_WrongCount(benchmark::State& state) {
 }
 
 void BM_WrongCountBaseline(benchmark::State& state) {
-  SqlStatement statement(
-      DataBase::openDB(),
-      "select count(*) from QuestionUserAttributes a left join Question b on "
-      "a.questionID=b.questionID where a.userID='7' and b.subjectID='202' and a.isRight='0' "
-      "and b.isDownLoad='1'");
+  Raw statement(DataBase::openDB(),
+                "select count(*) from QuestionUserAttributes a left join Question b on "
+                "a.questionID=b.questionID where a.userID=? and b.subjectID=? and a.isRight='0' "
+                "and b.isDownLoad='1'");
   for (auto _ : state) {
+    statement.bind(1, kUser);
+    statement.bind(2, "202");
     statement.next();
-    benchmark::DoNotOptimize(statement.integer(0));
+    benchmark::DoNotOptimize(sqlite3_column_int64(statement.statement, 0));
     statement.reset();
   }
 }
 
 BENCHMARK(BM_LoadPaper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPaperBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstLoadBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrongCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrongCountBaseline)->Unit(benchmark::kMicrosecond);
 
@@ -170,7 +348,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char* name : {"BM_LoadPaper", "BM_WrongCount"}) {
+    for (const char* name : {"BM_LoadPaper", "BM_FirstLoad", "BM_WrongCount"}) {
       const std::string baseline = std::string(name) + "Baseline";
       if (times_.count(name) && times_.count(baseline) && times_[baseline] > 0) {
         std::printf("%s / %s = %.2f\n", name, baseline.c_str(), times_[name] / times_[baseline]);

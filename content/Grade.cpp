@@ -11,12 +11,20 @@ namespace zorbe {
 Grade::Grade(std::string gradeID, std::string gradeName, std::string alias)
     : gradeID(std::move(gradeID)), gradeName(std::move(gradeName)), alias(std::move(alias)) {}
 
+const RecordTable<Grade>& Grade::columns() {
+  static const RecordTable<Grade> table(
+      "GradeInfo",
+      {{"GradeID", &Grade::gradeID}, {"GradeName", &Grade::gradeName}, {"Alias", &Grade::alias}});
+  return table;
+}
+
 std::vector<std::shared_ptr<Grade>> Grade::GetAllGradeInSql() {
   std::vector<std::shared_ptr<Grade>> grades;
-  SqlStatement statement(DataBase::openDB(), "select GradeID,GradeName,Alias from GradeInfo");
+  SqlStatement statement(DataBase::openDB(), columns().select());
   std::string listed;
   while (statement.next()) {
-    grades.push_back(std::make_shared<Grade>(statement.text(0), statement.text(1), statement.text(2)));
+    grades.push_back(std::make_shared<Grade>());
+    columns().read(statement, *grades.back());
     listed += (listed.empty() ? "" : ", ") + grades.back()->gradeName;
   }
   platform::log::info("GRADESarray = ({})", listed);

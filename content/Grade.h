@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // A grade of the table GradeInfo: "1"-"6" primary, "7"-"9" junior, "11"-"13" senior.
@@ -15,6 +17,9 @@ class Grade {
   std::string gradeID;
   std::string gradeName;
   std::string alias;
+
+  // The stored columns and their fields.
+  static const RecordTable<Grade>& columns();
 
   static std::vector<std::shared_ptr<Grade>> GetAllGradeInSql();
   // The GradeName of that grade; "" when there is none.

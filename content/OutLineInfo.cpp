@@ -17,10 +17,6 @@ namespace text = platform::text;
 
 namespace {
 
-constexpr const char* kColumns =
-    "SubjectID,GradeID,PointCount,QuestionCount,MaterialCount,OutLineName,OutLineID,UnAudQuestionCount,Pr,"
-    "oldPr,lastTapDate";
-
 std::string currentGradeID() {
   auto user = Single::sharedSingle().userInfo();
   return user ? user->gradeID : "";
@@ -32,20 +28,15 @@ std::string textOrEmpty(const nlohmann::ordered_json& dictionary, const char* ke
 
 std::string wholeNumber(const std::string& value) { return std::to_string(text::integerValue(value)); }
 
-std::shared_ptr<OutLineInfo> outlineFromRow(const SqlStatement& row) {
-  auto outline = std::make_shared<OutLineInfo>();
-  outline->subjectID = row.text(0);
-  outline->gradeID = row.text(1);
-  outline->PointCount = row.text(2);
-  outline->QuestionCount = row.text(3);
-  outline->MaterialCount = row.text(4);
-  outline->OutLineName = row.text(5);
-  outline->OutLineID = row.text(6);
-  outline->UnAudQuestionCount = row.text(7);
-  outline->Pr = wholeNumber(row.text(8));
-  outline->oldPr = row.text(9);
-  outline->lastTapDate = row.text(10);
-  return outline;
+std::vector<std::shared_ptr<OutLineInfo>> outlinesFrom(SqlStatement& statement) {
+  std::vector<std::shared_ptr<OutLineInfo>> outlines;
+  while (statement.next()) {
+    auto outline = std::make_shared<OutLineInfo>();
+    OutLineInfo::columns().read(statement, *outline);
+    outline->Pr = wholeNumber(outline->Pr);
+    outlines.push_back(std::move(outline));
+  }
+  return outlines;
 }
 
 }  // namespace
@@ -71,20 +62,35 @@ OutLineInfo::OutLineInfo(const nlohmann::ordered_json& dictionary)
   QuestionCount = std::to_string(questions);
 }
 
+const RecordTable<OutLineInfo>& OutLineInfo::columns() {
+  using O = OutLineInfo;
+  static const RecordTable<O> table("OutLineInfo", {{"SubjectID", &O::subjectID},
+                                                    {"GradeID", &O::gradeID},
+                                                    {"PointCount", &O::PointCount},
+                                                    {"QuestionCount", &O::QuestionCount},
+                                                    {"MaterialCount", &O::MaterialCount},
+                                                    {"OutLineName", &O::OutLineName},
+                                                    {"OutLineID", &O::OutLineID},
+                                                    {"UnAudQuestionCount", &O::UnAudQuestionCount},
+                                                    {"Pr", &O::Pr},
+                                                    {"oldPr", &O::oldPr},
+                                                    {"lastTapDate", &O::lastTapDate}});
+  return table;
+}
+
 std::vector<std::shared_ptr<OutLineInfo>> OutLineInfo::SelectOutLineInfoArray(const std::string& subjectID,
                                                                               bool hasPaper) {
   std::vector<std::shared_ptr<OutLineInfo>> outlines;
-  SqlStatement statement(DataBase::openDB(), std::string("select ") + kColumns +
-                                                 " from OutLineInfo where SubjectID=? and GradeID=? order by "
+  SqlStatement statement(DataBase::openDB(), columns().select() +
+                                                 " where SubjectID=? and GradeID=? order by "
                                                  "cast(OutLineID as integer), OutLineID");
   if (!statement.ok()) {
     platform::log::warn("获取大纲数组失败:{}", statement.prepareCode());
     return outlines;
   }
   statement.bind(1, subjectID).bind(2, currentGradeID());
-  while (statement.next()) {
-    auto outline = outlineFromRow(statement);
-    if (text::integerValue(outline->QuestionCount) > 0) outlines.push_back(outline);
+  for (auto& outline : outlinesFrom(statement)) {
+    if (text::integerValue(outline->QuestionCount) > 0) outlines.push_back(std::move(outline));
   }
   if (!hasPaper) return outlines;
   // The user's unfinished own practice papers of each outline, made on a phone.
@@ -113,12 +119,10 @@ bool OutLineInfo::UpdateOutLineInfo(const OutLineInfo& outline) {
 }
 
 std::shared_ptr<OutLineInfo> OutLineInfo::SelectOutLineInfo(const std::string& outlineID) {
-  SqlStatement statement(DataBase::openDB(),
-                         std::string("select ") + kColumns + " from OutLineInfo where OutLineID=?");
+  SqlStatement statement(DataBase::openDB(), columns().select() + " where OutLineID=?");
   statement.bind(1, outlineID);
-  std::shared_ptr<OutLineInfo> outline;
-  while (statement.next()) outline = outlineFromRow(statement);
-  return outline;
+  auto outlines = outlinesFrom(statement);
+  return outlines.empty() ? nullptr : outlines.back();
 }
 
 bool OutLineInfo::UpdateOutLineInfoOldPrValue(const std::string& oldPr, const std::string& outlineID) {
@@ -151,19 +155,19 @@ bool OutLineInfo::IsOutLineInfoExist(const std::string& outlineID, const std::st
 }
 
 bool OutLineInfo::InsertIntoOutLineInfo(const OutLineInfo& outline) {
-  SqlStatement statement(DataBase::openDB(),
-                         "insert into OutLineInfo(SubjectID,GradeID,PointCount,QuestionCount,MaterialCount,"
-                         "OutLineName,OutLineID,UnAudQuestionCount,Pr,oldPr)values(?,?,?,?,?,?,?,?,?,?)");
-  statement.bindAll({outline.subjectID, outline.gradeID, outline.PointCount, outline.QuestionCount,
-                     outline.MaterialCount, outline.OutLineName, outline.OutLineID,
-                     outline.UnAudQuestionCount, outline.Pr, outline.Pr});
+  // A new outline's last rank is its rank; the tap date stays unset.
+  static const auto written = columns().without({"lastTapDate"});
+  OutLineInfo row = outline;
+  row.oldPr = outline.Pr;
+  SqlStatement statement(DataBase::openDB(), written.insert());
+  written.bind(statement, row);
   return statement.run();
 }
 
 void OutLineInfo::DeleteAll() { executeSql(DataBase::openDB(), "delete from OutLineInfo"); }
 
 void OutLineInfo::UpdateOutLineAtIpaToSQL(bool deleteFirst) {
-  DataBase::reloadFromShipped("OutLineInfo", text::split(kColumns, ","), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+  DataBase::reloadFromShipped("OutLineInfo", columns().nameList(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
                               deleteFirst);
 }
 

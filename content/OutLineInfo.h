@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
 #include "content/PointModel.h"
 
 namespace zorbe {
@@ -33,6 +34,9 @@ class OutLineInfo {
   std::vector<std::shared_ptr<Paper>> unCompletePaperList;
   std::string errorOutlineQuestionCount;
   std::string lastTapDate;
+
+  // The stored columns and their fields.
+  static const RecordTable<OutLineInfo>& columns();
 
   // The outlines of a subject in the current user's grade with questions, ascending by id; with
   // `hasPaper` each with the user's unfinished own practice papers made on a phone.

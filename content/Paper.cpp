@@ -13,7 +13,6 @@
 #include "content/CurrentUser.h"
 #include "content/Question.h"
 #include "content/QuestionUserAttributes.h"
-#include "content/SqlRows.h"
 #include "content/Subject.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
@@ -28,49 +27,28 @@ namespace text = platform::text;
 
 namespace {
 
-// The 23 columns a row is written and read with, in table order.
-const std::vector<std::string>& columnNames() {
-  static const std::vector<std::string> names = {
-      "paperID",       "userID",     "subjectID",   "createTime",    "isComplete",       "isCommit",
-      "questionCount", "rightCount", "hasAllQues",  "submitTime",    "hasQuestion",      "gradeID",
-      "ratio",         "pointID",    "teacherName", "unFinishCount", "allQuestionCount", "clientType",
-      "outLineID",     "examType",   "version",     "questionIDs",   "paperName"};
-  return names;
-}
-
-std::string columnList() { return text::join(columnNames(), ", "); }
-
-// The values of the 23 columns in table order, with `userID` in its place.
-std::vector<sql::Value> columnValues(const Paper& p, const std::string& userID) {
-  return {p.paperID,       userID,       p.subjectID,   p.createTime,    p.isComplete,       p.isCommit,
-          p.questionCount, p.rightCount, p.hasAllQues,  p.submitTime,    p.hasQuestion,      p.gradeID,
-          p.ratio,         p.pointID,    p.teacherName, p.unFinishCount, p.allQuestionCount, p.clientType,
-          p.outLineID,     p.examType,   p.version,     p.questionIDs,   p.paperName};
-}
-
-std::shared_ptr<Paper> paperFromRow(const sql::Row& row) {
+std::shared_ptr<Paper> paperFromRow(const SqlStatement& row) {
   auto p = std::make_shared<Paper>();
-  std::string* fields[] = {
-      &p->paperID,       &p->userID,           &p->subjectID,  &p->createTime, &p->isComplete,
-      &p->isCommit,      &p->questionCount,    &p->rightCount, &p->hasAllQues, &p->submitTime,
-      &p->hasQuestion,   &p->gradeID,          &p->ratio,      &p->pointID,    &p->teacherName,
-      &p->unFinishCount, &p->allQuestionCount, &p->clientType, &p->outLineID,  &p->examType,
-      &p->version,       &p->questionIDs,      &p->paperName};
-  for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = row[i];
+  Paper::columns().read(row, *p);
   if (p->pointID == "<null>") p->pointID.clear();
   return p;
 }
 
-std::vector<std::shared_ptr<Paper>> papersFrom(const sql::Result& result) {
+std::vector<std::shared_ptr<Paper>> papersFrom(SqlStatement& statement) {
   std::vector<std::shared_ptr<Paper>> papers;
-  for (const auto& row : result.rows) papers.push_back(paperFromRow(row));
+  while (statement.next()) papers.push_back(paperFromRow(statement));
   return papers;
 }
 
-bool isColumn(const std::string& name) {
-  const auto& names = columnNames();
-  return std::find(names.begin(), names.end(), name) != names.end() || name == "isDelete";
+// The papers of a query whose text follows the column list, with its values.
+std::vector<std::shared_ptr<Paper>> selectPapers(const std::string& rest,
+                                                 const std::vector<std::string>& values) {
+  SqlStatement statement(DataBase::openDB(), Paper::columns().select() + " " + rest);
+  statement.bindAll(values);
+  return papersFrom(statement);
 }
+
+bool isColumn(const std::string& name) { return Paper::columns().has(name) || name == "isDelete"; }
 
 // A value the mission screens pass between single quotes is bound without them.
 std::string unquoted(const std::string& value) {
@@ -81,7 +59,7 @@ std::string unquoted(const std::string& value) {
 
 // The "where" text and its values of a condition dictionary; false when a key names no column.
 bool whereClause(const Paper::Conditions& conditions, bool withPublicPapers, std::string& clause,
-                 std::vector<sql::Value>& values) {
+                 std::vector<std::string>& values) {
   std::vector<std::string> parts;
   for (const auto& [key, value] : conditions) {
     if (key == "teacherName") {
@@ -111,9 +89,34 @@ bool whereClause(const Paper::Conditions& conditions, bool withPublicPapers, std
   return true;
 }
 
-bool completed(const sql::Result& result) { return result.ok; }
-
 }  // namespace
+
+const RecordTable<Paper>& Paper::columns() {
+  static const RecordTable<Paper> table("Paper", {{"paperID", &Paper::paperID},
+                                                  {"userID", &Paper::userID},
+                                                  {"subjectID", &Paper::subjectID},
+                                                  {"createTime", &Paper::createTime},
+                                                  {"isComplete", &Paper::isComplete},
+                                                  {"isCommit", &Paper::isCommit},
+                                                  {"questionCount", &Paper::questionCount},
+                                                  {"rightCount", &Paper::rightCount},
+                                                  {"hasAllQues", &Paper::hasAllQues},
+                                                  {"submitTime", &Paper::submitTime},
+                                                  {"hasQuestion", &Paper::hasQuestion},
+                                                  {"gradeID", &Paper::gradeID},
+                                                  {"ratio", &Paper::ratio},
+                                                  {"pointID", &Paper::pointID},
+                                                  {"teacherName", &Paper::teacherName},
+                                                  {"unFinishCount", &Paper::unFinishCount},
+                                                  {"allQuestionCount", &Paper::allQuestionCount},
+                                                  {"clientType", &Paper::clientType},
+                                                  {"outLineID", &Paper::outLineID},
+                                                  {"examType", &Paper::examType},
+                                                  {"version", &Paper::version},
+                                                  {"questionIDs", &Paper::questionIDs},
+                                                  {"paperName", &Paper::paperName}});
+  return table;
+}
 
 bool Paper::isHomeWorkKind(const std::string& examType) {
   static const std::set<std::string> kinds = {"5", "6", "7", "8", "9", "10"};
@@ -121,63 +124,63 @@ bool Paper::isHomeWorkKind(const std::string& examType) {
 }
 
 bool Paper::AddPaperToSQLFormUserID(const std::string& userID, const Paper& paper) {
-  auto values = columnValues(paper, userID);
-  values.emplace_back(paper.paperID);
-  values.emplace_back(userID);
+  Paper row = paper;
+  row.userID = userID;
+  const auto& table = columns();
   // One row per paper and user, even when two threads store the same paper at once.
-  auto result =
-      sql::run("insert into Paper (" + columnList() + ") select " + sql::placeholders(columnNames().size()) +
-                   " where not exists (select 1 from Paper where paperID=? and userID=?)",
-               values);
-  return result.ok && result.changes > 0;
+  SqlStatement statement(DataBase::openDB(),
+                         "insert into Paper (" + table.names() + ") select " + table.placeholders() +
+                             " where not exists (select 1 from Paper where paperID=? and userID=?)");
+  const int next = table.bind(statement, row);
+  statement.bind(next, paper.paperID).bind(next + 1, userID);
+  return statement.run() && statement.changes() > 0;
 }
 
 bool Paper::UpdatePaperToSQLFormPaper(const Paper& paper) {
-  std::vector<std::string> assignments;
-  for (const auto& name : columnNames()) assignments.push_back(name + "=?");
-  auto values = columnValues(paper, paper.userID);
-  values.emplace_back(paper.paperID);
-  values.emplace_back(paper.userID);
-  return completed(sql::run(
-      "update Paper set " + text::join(assignments, ", ") + " where paperID=? and userID=?", values));
+  const auto& table = columns();
+  SqlStatement statement(DataBase::openDB(), table.update() + " where paperID=? and userID=?");
+  const int next = table.bind(statement, paper);
+  statement.bind(next, paper.paperID).bind(next + 1, paper.userID);
+  return statement.run();
 }
 
 bool Paper::UpdatePaperToSQLFormDictionary(const std::map<std::string, std::string>& columns,
                                            const std::string& paperID, const std::string& userID) {
   std::vector<std::string> assignments;
-  std::vector<sql::Value> values;
+  std::vector<std::string> values;
   for (const auto& [name, value] : columns) {
     if (!isColumn(name)) return false;
     assignments.push_back(name + "=?");
-    values.emplace_back(value);
+    values.push_back(value);
   }
   if (assignments.empty()) return false;
-  values.emplace_back(paperID);
-  values.emplace_back(userID);
-  return completed(sql::run(
-      "update Paper set " + text::join(assignments, ", ") + " where paperID=? and userID=?", values));
+  values.push_back(paperID);
+  values.push_back(userID);
+  SqlStatement statement(DataBase::openDB(), "update Paper set " + text::join(assignments, ", ") +
+                                                 " where paperID=? and userID=?");
+  return statement.bindAll(values).run();
 }
 
 bool Paper::UpdatePaperQuestionIDs(const std::string& questionIDs, const std::string& userID,
                                    const std::string& paperID) {
-  return completed(sql::run("update Paper set questionIDs=? where userID=? and paperID=?",
-                            {questionIDs, userID, paperID}));
+  SqlStatement statement(DataBase::openDB(), "update Paper set questionIDs=? where userID=? and paperID=?");
+  return statement.bindTextOrNull(1, questionIDs).bind(2, userID).bind(3, paperID).run();
 }
 
 bool Paper::IsPaperSQLFormUserID(const std::string& userID, const std::string& paperID) {
-  return sql::exists("select 1 from Paper where userID=? and paperID=? limit 1", {userID, paperID});
+  SqlStatement statement(DataBase::openDB(), "select 1 from Paper where userID=? and paperID=? limit 1");
+  return statement.bindAll({userID, paperID}).next();
 }
 
 std::vector<std::shared_ptr<Paper>> Paper::GetPaperArrayFromSQLFrom(const Conditions& conditions,
                                                                     bool hasQuestion) {
   std::string clause;
-  std::vector<sql::Value> values;
+  std::vector<std::string> values;
   if (!whereClause(conditions, true, clause, values)) {
     platform::log::warn("paper query with an unknown condition");
     return {};
   }
-  auto papers = papersFrom(sql::run(
-      "select " + columnList() + " from Paper where " + clause + " order by createTime desc", values));
+  auto papers = selectPapers("where " + clause + " order by createTime desc", values);
   if (hasQuestion) {
     for (auto& paper : papers) {
       paper->questionArray = Question::GetQuestionArrayFromSQLFromPaperID(paper->paperID, paper->questionIDs);
@@ -188,18 +191,16 @@ std::vector<std::shared_ptr<Paper>> Paper::GetPaperArrayFromSQLFrom(const Condit
 
 int Paper::GetPaperCountFromSQLFrom(const Conditions& conditions) {
   std::string clause;
-  std::vector<sql::Value> values;
+  std::vector<std::string> values;
   if (!whereClause(conditions, false, clause, values)) return 0;
-  auto result = sql::run("select count(*) from Paper where " + clause, values);
-  return result.ok && !result.rows.empty() ? text::intValue(result.rows[0][0]) : 0;
+  SqlStatement statement(DataBase::openDB(), "select count(*) from Paper where " + clause);
+  return statement.bindAll(values).next() ? static_cast<int>(statement.integer(0)) : 0;
 }
 
 std::vector<std::shared_ptr<Paper>> Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID(
     const std::string& userID) {
   std::vector<std::shared_ptr<Paper>> papers;
-  for (auto& paper : papersFrom(
-           sql::run("select " + columnList() + " from Paper where userID=? and isCommit='0' order by rowid",
-                    {userID}))) {
+  for (auto& paper : selectPapers("where userID=? and isCommit='0' order by rowid", {userID})) {
     paper->questionArray =
         QuestionUserAttributes::GetUnCommitQuestionUserAttributesFromPaperID(paper->paperID, userID);
     if (!paper->questionArray.empty()) papers.push_back(std::move(paper));
@@ -210,33 +211,30 @@ std::vector<std::shared_ptr<Paper>> Paper::GetUnComitPaperArrayAndUnComitQuestio
 std::vector<std::shared_ptr<Paper>> Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID(
     const std::string& userID, bool isHomeWork) {
   const std::string kinds = "examType in ('5','6','7','8','9','10')";
-  return papersFrom(sql::run("select " + columnList() +
-                                 " from Paper where userID=? and (hasQuestion='0' or hasAllQues='0') and " +
-                                 (isHomeWork ? kinds : "not " + kinds) + " order by createTime desc",
-                             {userID}));
+  return selectPapers("where userID=? and (hasQuestion='0' or hasAllQues='0') and " +
+                          (isHomeWork ? kinds : "not " + kinds) + " order by createTime desc",
+                      {userID});
 }
 
 std::string Paper::GetPaperVersionFromUserID(const std::string& userID) {
-  auto result = sql::run("select version from Paper where userID=? order by rowid limit 1", {userID});
-  if (!result.ok) {
-    platform::log::info("Question count failed with result:{}", result.code);
+  SqlStatement statement(DataBase::openDB(),
+                         "select version from Paper where userID=? order by rowid limit 1");
+  if (!statement.ok()) {
+    platform::log::info("Question count failed with result:{}", statement.prepareCode());
     return "0";
   }
-  if (result.rows.empty()) return "0";
-  return result.rows[0][0];
+  return statement.bind(1, userID).next() ? statement.text(0) : "0";
 }
 
 bool Paper::UpdatePaperVersionFormUserID(const std::string& userID, const std::string& version) {
-  auto result = sql::run("update Paper set version=? where userID=?", {version, userID});
-  if (!result.ok) platform::log::info("Question count failed with result:{}", result.code);
-  return result.ok;
+  SqlStatement statement(DataBase::openDB(), "update Paper set version=? where userID=?");
+  const bool ok = statement.bindAll({version, userID}).run();
+  if (!ok) platform::log::info("Question count failed with result:{}", statement.lastCode());
+  return ok;
 }
 
 std::vector<std::shared_ptr<Paper>> Paper::GetDontHaveQuestionIDsPaperFormSQL(const std::string& userID) {
-  return papersFrom(
-      sql::run("select " + columnList() +
-                   " from Paper where userID=? and questionIDs is null order by createTime desc",
-               {userID}));
+  return selectPapers("where userID=? and questionIDs is null order by createTime desc", {userID});
 }
 
 void Paper::AlterIsDeletePaper() {
@@ -306,11 +304,19 @@ void Paper::downLoadWebViewPicture() {
   }
   auto pending = std::make_shared<std::atomic<std::size_t>>(missing.size());
   auto self = shared_from_this();
+  // The pictures' own queue (at most ten at once), so that other background work never waits
+  // behind a paper's pictures.
+  auto queue = Single::sharedSingle().getPictureQueue();
   for (const auto& address : missing) {
-    platform::dispatchGlobal(platform::QueuePriority::Default, [self, pending, address] {
+    auto fetch = [self, pending, address] {
       if (!CustomURLCache::fetchIntoCache(address)) platform::log::info("请求失败");
       if (pending->fetch_sub(1) == 1) self->queueFinish();
-    });
+    };
+    if (queue) {
+      queue->addOperation(fetch);
+    } else {
+      platform::dispatchGlobal(platform::QueuePriority::Default, fetch);
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 class Paper;
@@ -55,6 +57,8 @@ class Paper : public std::enable_shared_from_this<Paper> {
   std::string isDelete;
 
   // --- the table ---
+  // The stored columns and their fields; a field left empty is stored as NULL.
+  static const RecordTable<Paper>& columns();
   static bool AddPaperToSQLFormUserID(const std::string& userID, const Paper& paper);
   static bool UpdatePaperToSQLFormPaper(const Paper& paper);
   static bool UpdatePaperToSQLFormDictionary(const std::map<std::string, std::string>& columns,

@@ -9,32 +9,19 @@ namespace zorbe {
 
 namespace {
 
-constexpr const char* kColumns =
-    "OutLineID,PointName,Unaudquestioncount,PointID,QuestionCount,HardLevel,Position,Rate,RequireLevel";
-
 // A key's value text, or the empty text when the key is missing.
 std::string textOrEmpty(const nlohmann::ordered_json& dictionary, const char* key) {
   return dictionary.is_object() && dictionary.contains(key) ? platform::text::valueText(dictionary[key]) : "";
 }
 
-std::shared_ptr<PointModel> pointFromRow(const SqlStatement& row) {
-  auto point = std::make_shared<PointModel>();
-  point->OutLineID = row.text(0);
-  point->PointName = row.text(1);
-  point->Unaudquestioncount = row.text(2);
-  point->PointID = row.text(3);
-  point->QuestionCount = row.text(4);
-  point->HardLevel = row.text(5);
-  point->Position = row.text(6);
-  point->Rate = row.text(7);
-  point->RequireLevel = row.text(8);
-  return point;
-}
-
-std::vector<std::string> columnValues(const PointModel& point) {
-  return {point.OutLineID, point.PointName,     point.Unaudquestioncount,
-          point.PointID,   point.QuestionCount, point.HardLevel,
-          point.Position,  point.Rate,          point.RequireLevel};
+std::vector<std::shared_ptr<PointModel>> pointsFrom(SqlStatement& statement) {
+  std::vector<std::shared_ptr<PointModel>> points;
+  while (statement.next()) {
+    auto point = std::make_shared<PointModel>();
+    PointModel::columns().read(statement, *point);
+    points.push_back(std::move(point));
+  }
+  return points;
 }
 
 }  // namespace
@@ -50,35 +37,47 @@ PointModel::PointModel(const nlohmann::ordered_json& dictionary, const std::stri
       Rate(textOrEmpty(dictionary, "rate")),
       RequireLevel(textOrEmpty(dictionary, "requirelevel")) {}
 
+const RecordTable<PointModel>& PointModel::columns() {
+  using P = PointModel;
+  static const RecordTable<P> table("PointList", {{"OutLineID", &P::OutLineID},
+                                                  {"PointName", &P::PointName},
+                                                  {"Unaudquestioncount", &P::Unaudquestioncount},
+                                                  {"PointID", &P::PointID},
+                                                  {"QuestionCount", &P::QuestionCount},
+                                                  {"HardLevel", &P::HardLevel},
+                                                  {"Position", &P::Position},
+                                                  {"Rate", &P::Rate},
+                                                  {"RequireLevel", &P::RequireLevel}});
+  return table;
+}
+
 std::shared_ptr<PointModel> PointModel::SelectPointModel(const std::string& pointID) {
+  // The row stored last: the unique index on (PointID, OutLineID) would give the outlines' text order.
   SqlStatement statement(DataBase::openDB(),
-                         std::string("select ") + kColumns + " from PointList where PointID=?");
+                         columns().select() + " where PointID=? order by rowid desc limit 1");
   if (!statement.ok()) {
     platform::log::warn("获取大纲数组失败:{}", statement.prepareCode());
     return nullptr;
   }
   statement.bind(1, pointID);
-  std::shared_ptr<PointModel> point;
-  while (statement.next()) point = pointFromRow(statement);
-  return point;
+  auto points = pointsFrom(statement);
+  return points.empty() ? nullptr : points.front();
 }
 
 std::vector<std::shared_ptr<PointModel>> PointModel::SelectPointModelArray(const std::string& outlineID) {
-  std::vector<std::shared_ptr<PointModel>> points;
-  SqlStatement statement(DataBase::openDB(),
-                         std::string("select ") + kColumns + " from PointList where OutLineID=?");
+  SqlStatement statement(DataBase::openDB(), columns().select() + " where OutLineID=?");
   statement.bind(1, outlineID);
-  while (statement.next()) {
-    auto point = pointFromRow(statement);
-    if (platform::text::integerValue(point->QuestionCount) > 0) points.push_back(point);
+  std::vector<std::shared_ptr<PointModel>> points;
+  for (auto& point : pointsFrom(statement)) {
+    if (platform::text::integerValue(point->QuestionCount) > 0) points.push_back(std::move(point));
   }
   return points;
 }
 
 bool PointModel::InsertIntoPointList(const PointModel& point) {
-  SqlStatement statement(DataBase::openDB(),
-                         std::string("insert into PointList(") + kColumns + ")values(?,?,?,?,?,?,?,?,?)");
-  return statement.bindAll(columnValues(point)).run();
+  SqlStatement statement(DataBase::openDB(), columns().insert());
+  columns().bind(statement, point);
+  return statement.run();
 }
 
 bool PointModel::IsPointModelExist(const std::string& pointID, const std::string& outlineID) {
@@ -89,17 +88,15 @@ bool PointModel::IsPointModelExist(const std::string& pointID, const std::string
 }
 
 bool PointModel::UpdatePointList(const PointModel& point) {
-  SqlStatement statement(DataBase::openDB(),
-                         "update PointList set OutLineID=?,PointName=?,Unaudquestioncount=?,PointID=?,"
-                         "QuestionCount=?,HardLevel=?,Position=?,Rate=?,RequireLevel=? where PointID=?");
-  return statement.bindAll(columnValues(point)).bind(10, point.PointID).run();
+  SqlStatement statement(DataBase::openDB(), columns().update() + " where PointID=?");
+  statement.bind(columns().bind(statement, point), point.PointID);
+  return statement.run();
 }
 
 void PointModel::DeleteAll() { executeSql(DataBase::openDB(), "delete from PointList"); }
 
 void PointModel::UpdatePointAtIpaToSQL(bool deleteFirst) {
-  DataBase::reloadFromShipped("PointList", platform::text::split(kColumns, ","), {1, 2, 3, 4, 5, 6, 7, 8, 9},
-                              deleteFirst);
+  DataBase::reloadFromShipped("PointList", columns().nameList(), {1, 2, 3, 4, 5, 6, 7, 8, 9}, deleteFirst);
 }
 
 }  // namespace zorbe

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // A knowledge point of an outline (table PointList; a row is identified by PointID and OutLineID).
@@ -25,7 +27,10 @@ class PointModel {
   std::string RequireLevel;
   bool isSelected = true;
 
-  // The point with that id (the last row read when several outlines hold it); nullptr when none.
+  // The stored columns and their fields.
+  static const RecordTable<PointModel>& columns();
+
+  // The point with that id (the row stored last when several outlines hold it); nullptr when none.
   static std::shared_ptr<PointModel> SelectPointModel(const std::string& pointID);
   // The outline's points whose question count is above 0.
   static std::vector<std::shared_ptr<PointModel>> SelectPointModelArray(const std::string& outlineID);

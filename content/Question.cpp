@@ -1,14 +1,18 @@
 #include "content/Question.h"
 
+#include <map>
+#include <set>
 #include <unordered_map>
 
+#include "app/DataBase.h"
 #include "app/Single.h"
 #include "content/CurrentUser.h"
 #include "content/PointModel.h"
+#include "content/QuestionExpand.h"
+#include "content/QuestionExpandTool.h"
 #include "content/QuestionItem.h"
 #include "content/QuestionResources.h"
 #include "content/QuestionUserAttributes.h"
-#include "content/SqlRows.h"
 #include "platform/log/Log.h"
 #include "platform/text/Regex.h"
 #include "platform/text/Text.h"
@@ -20,28 +24,6 @@ using platform::text::valueText;
 namespace text = platform::text;
 
 namespace {
-
-// The columns of the table, in the order every statement names them.
-constexpr const char* kColumns =
-    "questionID, answer, questionBody, parentTopic, parentID, questionType, comment, templateID, ding, cai, "
-    "subjectID, outLineID, pointIDs, resourcesIDs, isDownLoad, fileCode, imageUrlList, version";
-constexpr std::size_t kColumnCount = 18;
-
-std::vector<sql::Value> columnValues(const Question& q) {
-  return {q.questionID, q.answer,       q.questionBody, q.parentTopic, q.parentID,     q.questionType,
-          q.comment,    q.templateID,   q.ding,         q.cai,         q.subjectID,    q.outLineID,
-          q.pointIDs,   q.resourcesIDs, q.isDownLoad,   q.fileCode,    q.imageUrlList, q.version};
-}
-
-std::shared_ptr<Question> questionFromRow(const sql::Row& row, std::size_t first = 0) {
-  auto q = std::make_shared<Question>();
-  std::string* fields[kColumnCount] = {
-      &q->questionID, &q->answer,       &q->questionBody, &q->parentTopic, &q->parentID,     &q->questionType,
-      &q->comment,    &q->templateID,   &q->ding,         &q->cai,         &q->subjectID,    &q->outLineID,
-      &q->pointIDs,   &q->resourcesIDs, &q->isDownLoad,   &q->fileCode,    &q->imageUrlList, &q->version};
-  for (std::size_t i = 0; i < kColumnCount; ++i) *fields[i] = row[first + i];
-  return q;
-}
 
 // "no", "N..." become "N"; then "y..", "Y.." become "Y"; anything else stays.
 std::string normalisedAnswer(std::string answer) {
@@ -161,13 +143,14 @@ void addOptionsWhenMissing(const Question& q) {
 
 // Stores one record: inserted when the ID has no row, else rewritten (a stub is filled in place).
 void storeOne(const Question& q) {
-  sql::locked([&] {
-    if (text::intValue(Question::IsQuestionAtSQLFormQuestionID(q.questionID)) == -1) {
-      Question::saveQuestion(q);
-    } else {
-      Question::UpdateQuestionToSQLFormQuestion(q);
-    }
-  });
+  // The test and the write are one span of the connection's lock.
+  DataBase::Transaction transaction(DataBase::openDB());
+  if (text::intValue(Question::IsQuestionAtSQLFormQuestionID(q.questionID)) == -1) {
+    Question::saveQuestion(q);
+  } else {
+    Question::UpdateQuestionToSQLFormQuestion(q);
+  }
+  transaction.commit();
 }
 
 // Options, resources, the answer record for the paper, and (top level) the sub-questions.
@@ -180,7 +163,188 @@ void fill(Question& q, const std::string& paperID, const std::string& userID, bo
     q.smallQuestionArray = Question::GetSmallQuestionArrayFromSQLFromParentID(q.questionID, paperID);
 }
 
+// Splits the rows of a query into lists per key, keeping the rows' order within each list.
+template <class Record>
+using ListsByKey = std::unordered_map<std::string, std::vector<std::shared_ptr<Record>>>;
+
+std::string inList(std::size_t count) { return "(" + sqlPlaceholders(count) + ")"; }
+
+// Loads the top-level questions of a paper with everything a page shows, by paper: the questions,
+// their parts, the options, the resources, the answer records and the notes each in one statement,
+// inside one read transaction; the missing answer records are then created in one write transaction.
+// The questions come in the order the first statement gives them.
+Question::QuestionList loadPaperQuestions(const std::string& paperID, const std::string& userID,
+                                          const std::vector<std::string>& ids, bool single) {
+  QuestionExpandTool::initialize();
+  sqlite3* db = DataBase::openDB();
+  const auto& questionTable = Question::columns();
+  Question::QuestionList tops;
+  std::vector<std::shared_ptr<QuestionUserAttributes>> missing;
+  {
+    DataBase::Transaction read(db);
+    {
+      SqlStatement statement(db, questionTable.select() +
+                                     " where parentID='0' and isDownLoad='1' and questionID in " +
+                                     inList(ids.size()) + (single ? " limit 1" : ""));
+      if (!statement.ok()) {
+        platform::log::info("Question count failed with result:{}", statement.prepareCode());
+        return tops;
+      }
+      statement.bindAll(ids);
+      while (statement.next()) {
+        auto q = std::make_shared<Question>();
+        questionTable.read(statement, *q);
+        tops.push_back(std::move(q));
+      }
+    }
+    if (tops.empty()) return tops;
+
+    std::vector<std::string> topIDs;
+    for (const auto& q : tops) topIDs.push_back(q->questionID);
+    ListsByKey<Question> partsOf;
+    {
+      SqlStatement statement(db, questionTable.select() + " where parentID in " + inList(topIDs.size()) +
+                                     " and isDownLoad='1' order by rowid");
+      statement.bindAll(topIDs);
+      while (statement.next()) {
+        auto q = std::make_shared<Question>();
+        questionTable.read(statement, *q);
+        partsOf[q->parentID].push_back(std::move(q));
+      }
+    }
+    // Every question of the page, each top-level one followed by its parts.
+    Question::QuestionList all;
+    for (auto& q : tops) {
+      all.push_back(q);
+      if (auto found = partsOf.find(q->questionID); found != partsOf.end()) {
+        q->smallQuestionArray = found->second;
+        all.insert(all.end(), found->second.begin(), found->second.end());
+      }
+    }
+
+    std::vector<std::string> withOptions, resourceIDs;
+    std::set<std::string> seenResources;
+    for (const auto& q : all) {
+      if (text::intValue(q->templateID) != 3) withOptions.push_back(q->questionID);
+      if (q->resourcesIDs.empty()) continue;
+      for (const auto& id : text::split(q->resourcesIDs, ",")) {
+        if (seenResources.insert(id).second) resourceIDs.push_back(id);
+      }
+    }
+
+    ListsByKey<QuestionItem> optionsOf;
+    if (!withOptions.empty()) {
+      const auto& itemTable = QuestionItem::columns();
+      SqlStatement statement(db, itemTable.select() + " where questionID in " + inList(withOptions.size()) +
+                                     " group by " + itemTable.names() + " order by min(rowid)");
+      statement.bindAll(withOptions);
+      while (statement.next()) {
+        auto item = std::make_shared<QuestionItem>();
+        itemTable.read(statement, *item);
+        optionsOf[item->questionID].push_back(std::move(item));
+      }
+    }
+
+    std::vector<std::shared_ptr<QuestionResources>> resources;
+    if (!resourceIDs.empty()) {
+      const auto& resourceTable = QuestionResources::columns();
+      SqlStatement statement(db, resourceTable.select() + " where resourcesID in " +
+                                     inList(resourceIDs.size()) + " order by rowid");
+      statement.bindAll(resourceIDs);
+      while (statement.next()) {
+        auto resource = std::make_shared<QuestionResources>();
+        resourceTable.read(statement, *resource);
+        resources.push_back(std::move(resource));
+      }
+    }
+
+    // The first record and the first note of each question (the table's order).
+    std::unordered_map<std::string, std::shared_ptr<QuestionUserAttributes>> recordOf;
+    {
+      const auto& recordTable = QuestionUserAttributes::columns();
+      SqlStatement statement(db, recordTable.select() + " where paperID=? and userID=? order by _id");
+      statement.bindAll({paperID, userID});
+      while (statement.next()) {
+        auto record = std::make_shared<QuestionUserAttributes>();
+        recordTable.read(statement, *record);
+        recordOf.emplace(record->questionID, std::move(record));
+      }
+    }
+    std::unordered_map<std::string, std::shared_ptr<QuestionExpand>> noteOf;
+    {
+      const auto& noteTable = QuestionExpandTool::columns();
+      SqlStatement statement(db, noteTable.select() + " where currentPaperID=? and userID=? order by id");
+      statement.bindAll({paperID, userID});
+      while (statement.next()) {
+        auto note = std::make_shared<QuestionExpand>();
+        noteTable.read(statement, *note);
+        noteOf.emplace(note->currentQuestionID, std::move(note));
+      }
+    }
+    read.commit();
+
+    for (auto& q : all) {
+      if (text::intValue(q->templateID) == 3) {
+        q->questionItemArray = QuestionItem::trueFalseItems(q->questionID);
+      } else if (auto found = optionsOf.find(q->questionID); found != optionsOf.end()) {
+        for (const auto& item : found->second)
+          q->questionItemArray.push_back(std::make_shared<QuestionItem>(*item));
+      }
+      if (!q->resourcesIDs.empty()) {
+        const auto listed = text::split(q->resourcesIDs, ",");
+        const std::set<std::string> wanted(listed.begin(), listed.end());
+        for (const auto& resource : resources) {
+          if (wanted.count(resource->resourcesID)) {
+            q->questionResourcesArray.push_back(std::make_shared<QuestionResources>(*resource));
+          }
+        }
+      }
+      if (auto found = recordOf.find(q->questionID); found != recordOf.end()) {
+        auto record = std::make_shared<QuestionUserAttributes>(*found->second);
+        auto note = noteOf.find(q->questionID);
+        QuestionUserAttributes::attachNote(*record, note != noteOf.end()
+                                                        ? std::make_shared<QuestionExpand>(*note->second)
+                                                        : std::make_shared<QuestionExpand>());
+        q->userAttributes = std::move(record);
+      } else {
+        auto fresh = QuestionUserAttributes::initWithCreatePaper(paperID, q->questionID, q->parentID);
+        fresh->userID = userID;
+        missing.push_back(fresh);
+        q->userAttributes = std::move(fresh);
+      }
+    }
+  }
+  if (!missing.empty()) {
+    DataBase::Transaction write(db);
+    for (const auto& record : missing) QuestionUserAttributes::AddQuestionUserAttributes(*record);
+    write.commit();
+  }
+  return tops;
+}
+
 }  // namespace
+
+const RecordTable<Question>& Question::columns() {
+  static const RecordTable<Question> table("Question", {{"questionID", &Question::questionID},
+                                                        {"answer", &Question::answer},
+                                                        {"questionBody", &Question::questionBody},
+                                                        {"parentTopic", &Question::parentTopic},
+                                                        {"parentID", &Question::parentID},
+                                                        {"questionType", &Question::questionType},
+                                                        {"comment", &Question::comment},
+                                                        {"templateID", &Question::templateID},
+                                                        {"ding", &Question::ding},
+                                                        {"cai", &Question::cai},
+                                                        {"subjectID", &Question::subjectID},
+                                                        {"outLineID", &Question::outLineID},
+                                                        {"pointIDs", &Question::pointIDs},
+                                                        {"resourcesIDs", &Question::resourcesIDs},
+                                                        {"isDownLoad", &Question::isDownLoad},
+                                                        {"fileCode", &Question::fileCode},
+                                                        {"imageUrlList", &Question::imageUrlList},
+                                                        {"version", &Question::version}});
+  return table;
+}
 
 std::shared_ptr<Question> Question::initWithDictionary(const ordered_json& dictionary) {
   return mapQuestion(dictionary, true);
@@ -197,39 +361,36 @@ bool Question::AddQuestionToSQLFormQuestion(const Question& question) {
 }
 
 void Question::saveQuestion(const Question& question) {
-  auto values = columnValues(question);
-  values.emplace_back(question.questionID);
-  sql::run(std::string("insert into Question (") + kColumns + ") select " + sql::placeholders(kColumnCount) +
-               " where not exists (select 1 from Question where questionID=?)",
-           values);
+  const auto& table = columns();
+  {
+    SqlStatement statement(DataBase::openDB(),
+                           "insert into Question (" + table.names() + ") select " + table.placeholders() +
+                               " where not exists (select 1 from Question where questionID=?)");
+    statement.bind(table.bind(statement, question), question.questionID).run();
+  }
   addOptionsWhenMissing(question);
 }
 
 bool Question::UpdateQuestionToSQLFormQuestion(const Question& question) {
-  auto values = columnValues(question);
-  values.emplace_back(question.questionID);
-  auto result = sql::run(
-      "update Question set questionID=?, answer=?, questionBody=?, parentTopic=?, parentID=?, "
-      "questionType=?, "
-      "comment=?, templateID=?, ding=?, cai=?, subjectID=?, outLineID=?, pointIDs=?, resourcesIDs=?, "
-      "isDownLoad=?, fileCode=?, imageUrlList=?, version=? where questionID=?",
-      values);
-  if (!result.ok) return false;
+  const auto& table = columns();
+  {
+    SqlStatement statement(DataBase::openDB(), table.update() + " where questionID=?");
+    if (!statement.bind(table.bind(statement, question), question.questionID).run()) return false;
+  }
   addOptionsWhenMissing(question);
   return true;
 }
 
 void Question::AddQuestionIDToSQLFormQuestionID(const std::string& questionID) {
-  sql::run(
-      "insert into Question (questionID, isDownLoad) select ?, '0' "
-      "where not exists (select 1 from Question where questionID=?)",
-      {questionID, questionID});
+  SqlStatement statement(DataBase::openDB(),
+                         "insert into Question (questionID, isDownLoad) select ?, '0' "
+                         "where not exists (select 1 from Question where questionID=?)");
+  statement.bindAll({questionID, questionID}).run();
 }
 
 std::string Question::IsQuestionAtSQLFormQuestionID(const std::string& questionID) {
-  auto result = sql::run("select isDownLoad from Question where questionID=? limit 1", {questionID});
-  if (!result.ok || result.rows.empty()) return "-1";
-  return result.rows[0][0];
+  SqlStatement statement(DataBase::openDB(), "select isDownLoad from Question where questionID=? limit 1");
+  return statement.bind(1, questionID).next() ? statement.text(0) : "-1";
 }
 
 Question::QuestionList Question::GetQuestionArrayFromSQLFromPaperID(const std::string& paperID,
@@ -237,23 +398,9 @@ Question::QuestionList Question::GetQuestionArrayFromSQLFromPaperID(const std::s
   QuestionList list;
   if (questionIDs.empty()) return list;
   const auto ids = text::split(questionIDs, ",");
-  std::vector<sql::Value> values;
-  sql::append(values, ids);
-  auto result =
-      sql::run(std::string("select ") + kColumns + " from Question where parentID='0' and isDownLoad='1'" +
-                   " and questionID in (" + sql::placeholders(ids.size()) + ")",
-               values);
-  if (!result.ok) {
-    platform::log::info("Question count failed with result:{}", result.code);
-    return list;
-  }
-  const std::string userID = currentUserID();
+  auto loaded = loadPaperQuestions(paperID, currentUserID(), ids, false);
   std::unordered_map<std::string, std::shared_ptr<Question>> byID;
-  for (const auto& row : result.rows) {
-    auto q = questionFromRow(row);
-    fill(*q, paperID, userID, true);
-    byID.emplace(q->questionID, std::move(q));
-  }
+  for (auto& q : loaded) byID.emplace(q->questionID, std::move(q));
   for (const auto& id : ids) {
     if (auto found = byID.find(id); found != byID.end()) list.push_back(found->second);
   }
@@ -262,35 +409,28 @@ Question::QuestionList Question::GetQuestionArrayFromSQLFromPaperID(const std::s
 
 std::shared_ptr<Question> Question::GetQuestionArrayFromSQLFromPaperIDQuestionID(
     const std::string& paperID, const std::string& questionID) {
-  auto result = sql::run(std::string("select ") + kColumns +
-                             " from Question where parentID='0' and isDownLoad='1' and questionID=? limit 1",
-                         {questionID});
-  if (!result.ok) {
-    platform::log::info("Question count failed with result:{}", result.code);
-    return nullptr;
-  }
-  if (result.rows.empty()) return nullptr;
-  auto q = questionFromRow(result.rows[0]);
-  fill(*q, paperID, currentUserID(), true);
-  return q;
+  auto loaded = loadPaperQuestions(paperID, currentUserID(), {questionID}, true);
+  return loaded.empty() ? nullptr : loaded.front();
 }
 
 Question::QuestionList Question::GetSmallQuestionArrayFromSQLFromParentID(const std::string& parentID,
                                                                           const std::string& paperID) {
   QuestionList list;
-  auto result = sql::run(
-      std::string("select ") + kColumns + " from Question where parentID=? and isDownLoad='1' order by rowid",
-      {parentID});
-  if (!result.ok) {
-    platform::log::info("count failed with result:{}", result.code);
+  SqlStatement statement(DataBase::openDB(),
+                         columns().select() + " where parentID=? and isDownLoad='1' order by rowid");
+  if (!statement.ok()) {
+    platform::log::info("count failed with result:{}", statement.prepareCode());
     return list;
   }
+  statement.bind(1, parentID);
   const std::string userID = currentUserID();
-  for (const auto& row : result.rows) {
-    auto q = questionFromRow(row);
-    fill(*q, paperID, userID, false);
+  while (statement.next()) {
+    auto q = std::make_shared<Question>();
+    columns().read(statement, *q);
     list.push_back(std::move(q));
   }
+  statement.reset();
+  for (auto& q : list) fill(*q, paperID, userID, false);
   return list;
 }
 
@@ -299,27 +439,25 @@ Question::QuestionList Question::GetErrorQuestionFromUserID(const std::string& u
                                                             const std::string& subjectID,
                                                             const std::string& parentID) {
   QuestionList list;
-  // The answer record's columns come first (0..6), the question's after them.
-  auto result = sql::run(
-      std::string(
-          "select a.paperID, a.userResult, a.isDingCai, a.isCommit, a.questionID, a.isRight, a.userID, ") +
-          "b.questionID, b.answer, b.questionBody, b.parentTopic, b.parentID, b.questionType, b.comment, "
-          "b.templateID, b.ding, b.cai, b.subjectID, b.outLineID, b.pointIDs, b.resourcesIDs, b.isDownLoad, "
-          "b.fileCode, b.imageUrlList, b.version "
-          "from QuestionUserAttributes a join Question b on a.questionID=b.questionID "
-          "where a.isRight='0' and a.userID=? and b.subjectID=? and b.outLineID=? and b.parentID=? "
-          "order by a._id desc",
-      {userID, subjectID, outLineID, parentID});
-  for (const auto& row : result.rows) {
-    auto answer = std::make_shared<QuestionUserAttributes>();
-    answer->paperID = row[0];
-    answer->userResult = row[1];
-    answer->isDingCai = row[2];
-    answer->isCommit = row[3];
-    answer->questionID = row[4];
-    answer->isRight = row[5];
-    answer->userID = row[6];
-    auto q = questionFromRow(row, 7);
+  // The answer record's columns come first, the question's after them.
+  const auto answers = QuestionUserAttributes::columns().without({"parentID"});
+  std::vector<std::pair<std::shared_ptr<QuestionUserAttributes>, std::shared_ptr<Question>>> rows;
+  {
+    SqlStatement statement(
+        DataBase::openDB(),
+        "select " + answers.names("a") + ", " + columns().names("b") +
+            " from QuestionUserAttributes a join Question b on a.questionID=b.questionID "
+            "where a.isRight='0' and a.userID=? and b.subjectID=? and b.outLineID=? and b.parentID=? "
+            "order by a._id desc");
+    statement.bindAll({userID, subjectID, outLineID, parentID});
+    while (statement.next()) {
+      auto answer = std::make_shared<QuestionUserAttributes>();
+      auto q = std::make_shared<Question>();
+      columns().read(statement, *q, answers.read(statement, *answer));
+      rows.emplace_back(std::move(answer), std::move(q));
+    }
+  }
+  for (auto& [answer, q] : rows) {
     q->questionID = answer->questionID;
     answer->parentID = q->parentID;
     q->questionItemArray = QuestionItem::GetQuestionItemArrayToSQLFromQuestionToSQL(*q);
@@ -335,12 +473,15 @@ Question::QuestionList Question::GetErrorQuestionFromUserID(const std::string& u
 std::vector<std::map<std::string, std::string>> Question::GetBigErrorQuestionIDandPaperIDFromUserID(
     const std::string& userID, const std::string& subjectID) {
   std::vector<std::map<std::string, std::string>> pairs;
-  auto result = sql::run(
+  SqlStatement statement(
+      DataBase::openDB(),
       "select distinct b.parentID, a.paperID from QuestionUserAttributes a join Question b "
       "on a.questionID=b.questionID where a.isRight='0' and a.userID=? and b.subjectID=? and b.parentID!='0' "
-      "order by cast(b.parentID as integer), cast(a.paperID as integer)",
-      {userID, subjectID});
-  for (const auto& row : result.rows) pairs.push_back({{"paperIDKey", row[1]}, {"parentIDKey", row[0]}});
+      "order by cast(b.parentID as integer), cast(a.paperID as integer)");
+  statement.bindAll({userID, subjectID});
+  while (statement.next()) {
+    pairs.push_back({{"paperIDKey", statement.text(1)}, {"parentIDKey", statement.text(0)}});
+  }
   return pairs;
 }
 

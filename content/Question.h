@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe::platform {
 class HttpRequest;
 }
@@ -64,6 +66,8 @@ class Question {
   static std::shared_ptr<Question> initWithSmallQuestionDictionary(const nlohmann::ordered_json& dictionary);
 
   // --- the table ---
+  // The stored columns and their fields; a field left empty is stored as NULL.
+  static const RecordTable<Question>& columns();
   // Stores the question and its sub-questions, inserting or rewriting each; always true.
   static bool AddQuestionToSQLFormQuestion(const Question& question);
   // Inserts a full row (unless the ID has one), then the options when the question has none.
@@ -76,6 +80,9 @@ class Question {
   static std::string IsQuestionAtSQLFormQuestionID(const std::string& questionID);
 
   // --- loading, with options, resources, answer records and sub-questions ---
+  // A paper's questions (in the order of `questionIDs`) and the single question are read by paper,
+  // a few statements in one read transaction; the answer records they lack are created in one write
+  // transaction. The sub-question list reads per question.
   static QuestionList GetQuestionArrayFromSQLFromPaperID(const std::string& paperID,
                                                          const std::string& questionIDs);
   static std::shared_ptr<Question> GetQuestionArrayFromSQLFromPaperIDQuestionID(

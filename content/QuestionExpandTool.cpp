@@ -1,13 +1,14 @@
 #include "content/QuestionExpandTool.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
+#include "app/DataBase.h"
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
 #include "content/CurrentUser.h"
-#include "content/SqlRows.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
@@ -16,70 +17,89 @@ namespace zorbe {
 
 namespace {
 
-constexpr const char* kColumns =
-    "id, currentPaperID, currentQuestionID, beizhuContent, pizhuContent, commitBeizhu, updateBeizhu, "
-    "commitPizhu, updatePizhu, otherInfo";
-
-std::string stored(const std::string& text) { return text.empty() ? QuestionExpand::kAbsent : text; }
-
-std::shared_ptr<QuestionExpand> expandFromRow(const sql::Row& row) {
-  auto e = std::make_shared<QuestionExpand>();
-  auto textOf = [&](std::size_t i) { return row.at(i).value_or(QuestionExpand::kAbsent); };
-  auto flagOf = [&](std::size_t i) { return platform::text::integerValue(row[i]) != 0; };
-  e->ID = platform::text::integerValue(row[0]);
-  e->currentPaperID = textOf(1);
-  e->currentQuestionID = textOf(2);
-  e->beizhuContent = textOf(3);
-  e->pizhuContent = textOf(4);
-  e->commitBeizhu = flagOf(5);
-  e->updateBeizhu = flagOf(6);
-  e->commitPizhu = flagOf(7);
-  e->updatePizhu = flagOf(8);
-  e->otherInfo = textOf(9);
-  return e;
-}
-
-std::vector<std::shared_ptr<QuestionExpand>> expandsFrom(const sql::Result& result) {
+std::vector<std::shared_ptr<QuestionExpand>> expandsFrom(SqlStatement& statement) {
   std::vector<std::shared_ptr<QuestionExpand>> list;
-  for (const auto& row : result.rows) list.push_back(expandFromRow(row));
+  while (statement.next()) {
+    auto e = std::make_shared<QuestionExpand>();
+    QuestionExpandTool::columns().read(statement, *e);
+    list.push_back(std::move(e));
+  }
   return list;
 }
 
 // Sets one column of the current user's row of the record's paper and question.
-bool updateColumn(const char* assignment, const QuestionExpand& e, sql::Value value, const char* success,
-                  const char* failure) {
-  auto result = sql::run(std::string("update t_question_expand set ") + assignment +
-                             " where currentPaperID=? and currentQuestionID=? and userID=?",
-                         {std::move(value), e.currentPaperID, e.currentQuestionID, currentUserID()});
-  if (result.ok) {
+bool updateColumn(const char* assignment, const QuestionExpand& e, const std::string& value,
+                  const char* success, const char* failure) {
+  SqlStatement statement(DataBase::openDB(),
+                         std::string("update t_question_expand set ") + assignment +
+                             " where currentPaperID=? and currentQuestionID=? and userID=?");
+  const bool ok = statement.bindAll({value, e.currentPaperID, e.currentQuestionID, currentUserID()}).run();
+  if (ok) {
     platform::log::debug("{}", success);
   } else {
     platform::log::warn("{}", failure);
   }
-  return result.ok;
+  return ok;
 }
 
-// One lock per note, so that two uploads of the same note never send at the same time.
-std::shared_ptr<std::mutex> sendLockOf(const std::string& key) {
-  static std::mutex guard;
-  static std::map<std::string, std::shared_ptr<std::mutex>> locks;
-  std::lock_guard lock(guard);
-  auto& entry = locks[key];
-  if (!entry) entry = std::make_shared<std::mutex>();
-  return entry;
+std::string stored(const std::string& text) { return text.empty() ? QuestionExpand::kAbsent : text; }
+
+std::atomic<bool>& tableCreated() {
+  static std::atomic<bool> created{false};
+  return created;
 }
+
+// One lock per note while sends of it run, so that two uploads of the same note never send at the
+// same time; the entry goes when its last send ends.
+struct SendLocks {
+  std::mutex guard;
+  std::map<std::string, std::pair<std::shared_ptr<std::mutex>, int>> locks;
+};
+
+SendLocks& sendLocks() {
+  static SendLocks instance;
+  return instance;
+}
+
+class NoteSendLock {
+ public:
+  explicit NoteSendLock(std::string key) : key_(std::move(key)) {
+    auto& all = sendLocks();
+    {
+      std::lock_guard lock(all.guard);
+      auto& entry = all.locks[key_];
+      if (!entry.first) entry.first = std::make_shared<std::mutex>();
+      ++entry.second;
+      mutex_ = entry.first;
+    }
+    mutex_->lock();
+  }
+  ~NoteSendLock() {
+    mutex_->unlock();
+    auto& all = sendLocks();
+    std::lock_guard lock(all.guard);
+    auto found = all.locks.find(key_);
+    if (found != all.locks.end() && --found->second.second == 0) all.locks.erase(found);
+  }
+  NoteSendLock(const NoteSendLock&) = delete;
+  NoteSendLock& operator=(const NoteSendLock&) = delete;
+
+ private:
+  std::string key_;
+  std::shared_ptr<std::mutex> mutex_;
+};
 
 // Sends the note text stored now for (user, paper, question) and marks that text as accepted.
 void sendStoredNote(const std::string& userID, const std::string& paperID, const std::string& questionID) {
-  auto sendLock = sendLockOf(userID + "\n" + paperID + "\n" + questionID);
-  std::lock_guard lock(*sendLock);
-  auto row = sql::run(
-      "select beizhuContent from t_question_expand where currentPaperID=? and currentQuestionID=? and "
-      "userID=? "
-      "limit 1",
-      {paperID, questionID, userID});
-  if (!row.ok || row.rows.empty()) return;
-  const std::string note = row.rows[0].at(0).value_or(QuestionExpand::kAbsent);
+  NoteSendLock lock(userID + "\n" + paperID + "\n" + questionID);
+  std::string note;
+  {
+    SqlStatement row(DataBase::openDB(),
+                     "select beizhuContent from t_question_expand where currentPaperID=? and "
+                     "currentQuestionID=? and userID=? limit 1");
+    if (!row.bindAll({paperID, questionID, userID}).next()) return;
+    note = row.optionalText(0).value_or(QuestionExpand::kAbsent);
+  }
   if (note.empty() || note == QuestionExpand::kAbsent) return;
 
   ServiceRequest request(endpoints::exam_updatelonganswer);
@@ -96,70 +116,93 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
   if (outcome.isTransportFailure() || !outcome.json.is_object() || !outcome.json.contains("result")) return;
   if (platform::text::integerValue(platform::text::valueText(outcome.json["result"])) == 0) return;
   // Only the text that was sent counts as accepted: an edit made meanwhile stays to be sent.
-  sql::run(
-      "update t_question_expand set commitBeizhu=1 where currentPaperID=? and currentQuestionID=? and "
-      "userID=? "
-      "and beizhuContent=?",
-      {paperID, questionID, userID, note});
+  SqlStatement accepted(DataBase::openDB(),
+                        "update t_question_expand set commitBeizhu=1 where currentPaperID=? and "
+                        "currentQuestionID=? and userID=? and beizhuContent=?");
+  accepted.bindAll({paperID, questionID, userID, note}).run();
 }
 
 }  // namespace
 
+void QuestionExpandTool::resetForTesting() { tableCreated() = false; }
+
+const RecordTable<QuestionExpand>& QuestionExpandTool::columns() {
+  using E = QuestionExpand;
+  static const RecordTable<E> table("t_question_expand", {{"id", &E::ID},
+                                                          {"currentPaperID", &E::currentPaperID},
+                                                          {"currentQuestionID", &E::currentQuestionID},
+                                                          {"beizhuContent", &E::beizhuContent, E::kAbsent},
+                                                          {"pizhuContent", &E::pizhuContent, E::kAbsent},
+                                                          {"commitBeizhu", &E::commitBeizhu},
+                                                          {"updateBeizhu", &E::updateBeizhu},
+                                                          {"commitPizhu", &E::commitPizhu},
+                                                          {"updatePizhu", &E::updatePizhu},
+                                                          {"otherInfo", &E::otherInfo, E::kAbsent}});
+  return table;
+}
+
 void QuestionExpandTool::initialize() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    auto result = sql::run(
+  // Until the table exists: a creation that failed is tried again at the next use.
+  auto& created = tableCreated();
+  static std::mutex creating;
+  if (created.load()) return;
+  std::lock_guard lock(creating);
+  if (created.load()) return;
+  {
+    sqlite3* db = DataBase::openDB();
+    const bool ok = executeSql(
+        db,
         "create table if not exists t_question_expand (id integer primary key autoincrement, "
         "currentPaperID text, currentQuestionID text, beizhuContent text, pizhuContent text, "
         "commitBeizhu integer not null default 0, updateBeizhu integer not null default 0, "
         "commitPizhu integer not null default 0, updatePizhu integer not null default 0, otherInfo text, "
         "userID text)");
-    if (result.ok) {
+    if (ok) {
       platform::log::info("创建t_question_expand表成功");
+      created = true;
     } else {
-      platform::log::info("创建t_question_expand表失败：{}", result.code);
+      platform::log::info("创建t_question_expand表失败：{}", db ? sqlite3_errmsg(db) : "no database");
     }
-  });
+  }
 }
 
 bool QuestionExpandTool::addQuestionExpand(const QuestionExpand& e) {
   initialize();
   const std::string userID = currentUserID();
+  static const auto written = columns().without({"id"});
   // The test and the insert are one statement: two writers of one note leave one row.
-  auto result = sql::run(
-      "insert into t_question_expand (currentPaperID, currentQuestionID, beizhuContent, pizhuContent, "
-      "commitBeizhu, updateBeizhu, commitPizhu, updatePizhu, otherInfo, userID) "
-      "select ?,?,?,?,?,?,?,?,?,? where not exists (select 1 from t_question_expand "
-      "where currentPaperID=? and currentQuestionID=? and userID=?)",
-      {e.currentPaperID, e.currentQuestionID, stored(e.beizhuContent), stored(e.pizhuContent),
-       e.commitBeizhu ? "1" : "0", e.updateBeizhu ? "1" : "0", e.commitPizhu ? "1" : "0",
-       e.updatePizhu ? "1" : "0", stored(e.otherInfo), userID, e.currentPaperID, e.currentQuestionID,
-       userID});
-  return result.ok && result.changes > 0;
+  SqlStatement statement(DataBase::openDB(),
+                         "insert into t_question_expand (" + written.names() + ", userID) select " +
+                             written.placeholders() +
+                             ",? where not exists (select 1 from t_question_expand "
+                             "where currentPaperID=? and currentQuestionID=? and userID=?)");
+  statement.bindAll({userID, e.currentPaperID, e.currentQuestionID, userID}, written.bind(statement, e));
+  return statement.run() && statement.changes() > 0;
 }
 
 std::shared_ptr<QuestionExpand> QuestionExpandTool::getQuestionExpandWithPaperID(
     const std::string& paperID, const std::string& questionID) {
   initialize();
-  auto result =
-      sql::run(std::string("select ") + kColumns +
-                   " from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=?"
-                   " order by id limit 1",
-               {paperID, questionID, currentUserID()});
-  if (result.ok) {
+  SqlStatement statement(DataBase::openDB(),
+                         columns().select() +
+                             " where currentPaperID=? and currentQuestionID=? and userID=?"
+                             " order by id limit 1");
+  if (statement.ok()) {
     platform::log::debug("查询语句合法");
   } else {
     platform::log::warn("查询语句非法");
   }
-  if (!result.ok || result.rows.empty()) return std::make_shared<QuestionExpand>();
-  return expandFromRow(result.rows[0]);
+  auto e = std::make_shared<QuestionExpand>();
+  if (statement.bindAll({paperID, questionID, currentUserID()}).next()) columns().read(statement, *e);
+  return e;
 }
 
 bool QuestionExpandTool::isQuestionExpandExists(const QuestionExpand& e) {
   initialize();
-  return sql::exists(
-      "select 1 from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=? limit 1",
-      {e.currentPaperID, e.currentQuestionID, currentUserID()});
+  SqlStatement statement(
+      DataBase::openDB(),
+      "select 1 from t_question_expand where currentPaperID=? and currentQuestionID=? and userID=? limit 1");
+  return statement.bindAll({e.currentPaperID, e.currentQuestionID, currentUserID()}).next();
 }
 
 bool QuestionExpandTool::updateQuestionExpandBeizhuContent(const QuestionExpand& e,
@@ -189,20 +232,27 @@ bool QuestionExpandTool::updateQuestionExpandIsBeizhuUpdate(const QuestionExpand
 
 std::vector<std::shared_ptr<QuestionExpand>> QuestionExpandTool::allNeedUplodQuestionExpands() {
   initialize();
-  auto result = sql::run(std::string("select ") + kColumns +
-                             " from t_question_expand where commitBeizhu=0 and userID=? order by id",
-                         {currentUserID()});
-  if (result.ok) {
+  SqlStatement statement(DataBase::openDB(),
+                         columns().select() + " where commitBeizhu=0 and userID=? order by id");
+  if (statement.ok()) {
     platform::log::debug("查询语句是合法的");
   } else {
     platform::log::warn("查询语句非法");
   }
-  return expandsFrom(result);
+  statement.bind(1, currentUserID());
+  return expandsFrom(statement);
 }
 
 std::vector<std::shared_ptr<QuestionExpand>> QuestionExpandTool::getAllQuestionExpands() {
   initialize();
-  return expandsFrom(sql::run(std::string("select ") + kColumns + " from t_question_expand order by id"));
+  SqlStatement statement(DataBase::openDB(), columns().select() + " order by id");
+  return expandsFrom(statement);
+}
+
+std::size_t QuestionExpandTool::notesBeingSent() {
+  auto& all = sendLocks();
+  std::lock_guard lock(all.guard);
+  return all.locks.size();
 }
 
 void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
 #include "content/QuestionExpand.h"
 
 namespace zorbe {
@@ -12,8 +14,14 @@ namespace zorbe {
 // user's rows; a row is found by its paper, its question and the user.
 class QuestionExpandTool {
  public:
-  // Creates the table when it does not exist; runs once, before the first use of the others.
+  // The stored columns and their fields (the row's user is the current user's id, bound apart).
+  static const RecordTable<QuestionExpand>& columns();
+
+  // Creates the table when it does not exist, before the first use of the others (until it has
+  // succeeded once); a failure is logged with the database's message.
   static void initialize();
+  // Tests: the next initialize creates the table again.
+  static void resetForTesting();
 
   // Inserts the record unless the user has a row for its paper and question; true when inserted.
   static bool addQuestionExpand(const QuestionExpand& expand);
@@ -31,6 +39,9 @@ class QuestionExpandTool {
   static std::vector<std::shared_ptr<QuestionExpand>> allNeedUplodQuestionExpands();
   // Every row of every user.
   static std::vector<std::shared_ptr<QuestionExpand>> getAllQuestionExpands();
+
+  // How many notes have sends running or waiting (each holds a send lock until its sends end).
+  static std::size_t notesBeingSent();
 
   // Queues the upload on the note-upload queue.
   static void uploadBeizhu(const QuestionExpand& expand);

@@ -1,8 +1,8 @@
 #include "content/QuestionItem.h"
 
+#include "app/DataBase.h"
 #include "app/Single.h"
 #include "content/Question.h"
-#include "content/SqlRows.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 
@@ -37,43 +37,58 @@ std::shared_ptr<QuestionItem> QuestionItem::answerSheetItem(const std::string& q
   return initWithItemID("", questionID, "1", R"(<img src="exam_btn_ksdt.png" WIDTH="105" HEIGHT="35"/>)");
 }
 
+const RecordTable<QuestionItem>& QuestionItem::columns() {
+  static const RecordTable<QuestionItem> table("QuestionItem", {{"itemID", &QuestionItem::itemID},
+                                                                {"questionID", &QuestionItem::questionID},
+                                                                {"itemValue", &QuestionItem::itemValue},
+                                                                {"itemContent", &QuestionItem::itemContent}});
+  return table;
+}
+
 void QuestionItem::AddQuestionItemToSQLFromQuestionItemArray(
     const std::vector<std::shared_ptr<QuestionItem>>& items) {
   if (items.empty()) return;
-  sql::locked([&] {
-    // A question has one set of options: a second writer of the same question adds nothing.
-    if (IsQuestionItemAtSQLFormQuestionItemID(items.front()->questionID)) return;
-    for (const auto& item : items) {
-      sql::run("insert into QuestionItem (itemID, questionID, itemValue, itemContent) values (?,?,?,?)",
-               {item->itemID, item->questionID, item->itemValue, item->itemContent});
-    }
-  });
+  DataBase::Transaction transaction(DataBase::openDB());
+  // A question has one set of options: a second writer of the same question adds nothing.
+  if (IsQuestionItemAtSQLFormQuestionItemID(items.front()->questionID)) return;
+  SqlStatement statement(DataBase::openDB(), columns().insert());
+  for (const auto& item : items) {
+    columns().bind(statement, *item);
+    statement.run();
+    statement.reset();
+  }
+  transaction.commit();
 }
 
 std::vector<std::shared_ptr<QuestionItem>> QuestionItem::GetQuestionItemArrayToSQLFromQuestionToSQL(
     const Question& question) {
   if (platform::text::intValue(question.templateID) == 3) return trueFalseItems(question.questionID);
-  auto result = sql::run(
-      "select itemID, questionID, itemValue, itemContent from QuestionItem where questionID=? "
-      "group by itemID, questionID, itemValue, itemContent order by min(rowid)",
-      {question.questionID});
+  SqlStatement statement(DataBase::openDB(), columns().select() + " where questionID=? group by " +
+                                                 columns().names() + " order by min(rowid)");
   std::vector<std::shared_ptr<QuestionItem>> items;
-  if (!result.ok) {
-    platform::log::info(" QuestionItem count failed with result:{}", result.code);
+  if (!statement.ok()) {
+    platform::log::info(" QuestionItem count failed with result:{}", statement.prepareCode());
     return items;
   }
-  for (const auto& row : result.rows) items.push_back(initWithItemID(row[0], row[1], row[2], row[3]));
+  statement.bind(1, question.questionID);
+  while (statement.next()) {
+    auto item = std::make_shared<QuestionItem>();
+    columns().read(statement, *item);
+    items.push_back(std::move(item));
+  }
   return items;
 }
 
 bool QuestionItem::IsQuestionItemAtSQLFormQuestionItemID(const std::string& questionID) {
-  return sql::exists("select 1 from QuestionItem where questionID=? limit 1", {questionID});
+  SqlStatement statement(DataBase::openDB(), "select 1 from QuestionItem where questionID=? limit 1");
+  return statement.bind(1, questionID).next();
 }
 
 bool QuestionItem::IsQuestionItemAtSQLFormQuestionItemID(const std::string& questionID,
                                                          const std::string& itemID) {
-  return sql::exists("select 1 from QuestionItem where questionID=? and itemID=? limit 1",
-                     {questionID, itemID});
+  SqlStatement statement(DataBase::openDB(),
+                         "select 1 from QuestionItem where questionID=? and itemID=? limit 1");
+  return statement.bindAll({questionID, itemID}).next();
 }
 
 }  // namespace zorbe

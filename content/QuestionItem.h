@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 class Question;
@@ -23,6 +25,9 @@ class QuestionItem {
   static std::vector<std::shared_ptr<QuestionItem>> trueFalseItems(const std::string& questionID);
   // The one option of a question without options: the button that opens the answer sheet.
   static std::shared_ptr<QuestionItem> answerSheetItem(const std::string& questionID);
+
+  // The stored columns and their fields.
+  static const RecordTable<QuestionItem>& columns();
 
   // Inserts the options, in order; the whole list is written only while the question has no option
   // rows (the test and the inserts are one step). Failures are ignored.

@@ -1,6 +1,6 @@
 #include "content/QuestionResources.h"
 
-#include "content/SqlRows.h"
+#include "app/DataBase.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -19,19 +19,30 @@ std::shared_ptr<QuestionResources> QuestionResources::initWithDictionary(
   return resource;
 }
 
+const RecordTable<QuestionResources>& QuestionResources::columns() {
+  static const RecordTable<QuestionResources> table(
+      "QuestionResources", {{"resourcesID", &QuestionResources::resourcesID},
+                            {"resourcesVideoURL", &QuestionResources::resourcesVideoURL},
+                            {"pointIDs", &QuestionResources::pointIDs},
+                            {"resourcesTitle", &QuestionResources::resourcesTitle},
+                            {"resourcesDocURL", &QuestionResources::resourcesDocURL},
+                            {"resourcesImageURL", &QuestionResources::resourcesImageURL}});
+  return table;
+}
+
 bool QuestionResources::AddQuestionResources(const QuestionResources& r) {
   // One row per resource: the first question that brings it keeps its point IDs.
-  auto result = sql::run(
-      "insert into QuestionResources (resourcesID, resourcesVideoURL, pointIDs, resourcesTitle, "
-      "resourcesDocURL, resourcesImageURL) select ?,?,?,?,?,? "
-      "where not exists (select 1 from QuestionResources where resourcesID=?)",
-      {r.resourcesID, r.resourcesVideoURL, r.pointIDs, r.resourcesTitle, r.resourcesDocURL,
-       r.resourcesImageURL, r.resourcesID});
-  return result.ok && result.changes > 0;
+  SqlStatement statement(DataBase::openDB(),
+                         "insert into QuestionResources (" + columns().names() + ") select " +
+                             columns().placeholders() +
+                             " where not exists (select 1 from QuestionResources where resourcesID=?)");
+  statement.bind(columns().bind(statement, r), r.resourcesID);
+  return statement.run() && statement.changes() > 0;
 }
 
 bool QuestionResources::IsQuestionResourcesExistWithResourcesID(const std::string& resourcesID) {
-  return sql::exists("select 1 from QuestionResources where resourcesID=? limit 1", {resourcesID});
+  SqlStatement statement(DataBase::openDB(), "select 1 from QuestionResources where resourcesID=? limit 1");
+  return statement.bind(1, resourcesID).next();
 }
 
 std::vector<std::shared_ptr<QuestionResources>>
@@ -39,28 +50,20 @@ QuestionResources::GetQuestionResourcesFromSQLWithResourcesIDs(const std::string
   std::vector<std::shared_ptr<QuestionResources>> list;
   if (resourcesIDs.empty()) return list;
   auto ids = platform::text::split(resourcesIDs, ",");
-  std::vector<sql::Value> values;
-  sql::append(values, ids);
-  auto result = sql::run(
-      "select resourcesID, resourcesVideoURL, pointIDs, resourcesTitle, resourcesDocURL, resourcesImageURL "
-      "from QuestionResources where resourcesID in (" +
-          sql::placeholders(ids.size()) + ") order by rowid",
-      values);
-  for (const auto& row : result.rows) {
+  SqlStatement statement(DataBase::openDB(), columns().select() + " where resourcesID in (" +
+                                                 sqlPlaceholders(ids.size()) + ") order by rowid");
+  statement.bindAll(ids);
+  while (statement.next()) {
     auto resource = std::make_shared<QuestionResources>();
-    resource->resourcesID = row[0];
-    resource->resourcesVideoURL = row[1];
-    resource->pointIDs = row[2];
-    resource->resourcesTitle = row[3];
-    resource->resourcesDocURL = row[4];
-    resource->resourcesImageURL = row[5];
+    columns().read(statement, *resource);
     list.push_back(std::move(resource));
   }
   return list;
 }
 
 bool QuestionResources::DeleteQuestionResourcesFromSQLWithResourcesID(const std::string& resourcesID) {
-  return sql::run("delete from QuestionResources where resourcesID=?", {resourcesID}).ok;
+  SqlStatement statement(DataBase::openDB(), "delete from QuestionResources where resourcesID=?");
+  return statement.bind(1, resourcesID).run();
 }
 
 }  // namespace zorbe

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // One learning resource of a question: a video lesson with its title, a document and a picture.
@@ -13,6 +15,9 @@ class QuestionResources {
   // From the service's resource object ("id", "video", "doc", "image", "title").
   static std::shared_ptr<QuestionResources> initWithDictionary(const nlohmann::ordered_json& dictionary,
                                                                const std::string& pointIDs);
+
+  // The stored columns and their fields.
+  static const RecordTable<QuestionResources>& columns();
 
   // Inserts the resource unless a row with its ID exists (one step); true when it was inserted.
   static bool AddQuestionResources(const QuestionResources& resource);

@@ -1,11 +1,11 @@
 #include "content/QuestionUserAttributes.h"
 
+#include "app/DataBase.h"
 #include "content/CurrentUser.h"
 #include "content/OutLineInfo.h"
 #include "content/Question.h"
 #include "content/QuestionExpand.h"
 #include "content/QuestionExpandTool.h"
-#include "content/SqlRows.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -22,9 +22,10 @@ std::string shownOrDefault(const std::string& stored, const char* placeholder) {
   return stored.empty() || stored == QuestionExpand::kAbsent ? placeholder : stored;
 }
 
-std::string countOf(const sql::Result& result) {
-  if (!result.ok || result.rows.empty()) return "0";
-  return std::to_string(text::integerValue(result.rows[0][0]));
+std::string countOf(const std::string& query, const std::vector<std::string>& values) {
+  SqlStatement statement(DataBase::openDB(), query);
+  if (!statement.bindAll(values).next()) return "0";
+  return std::to_string(statement.integer(0));
 }
 
 // The wrong answers of a user in a subject, joined with their questions.
@@ -33,6 +34,28 @@ constexpr const char* kWrongCount =
     "where a.userID=? and b.subjectID=? and a.isRight='0' and b.isDownLoad='1'";
 
 }  // namespace
+
+const RecordTable<QuestionUserAttributes>& QuestionUserAttributes::columns() {
+  using R = QuestionUserAttributes;
+  static const RecordTable<R> table("QuestionUserAttributes", {{"paperID", &R::paperID},
+                                                               {"userResult", &R::userResult},
+                                                               {"isDingCai", &R::isDingCai},
+                                                               {"isCommit", &R::isCommit},
+                                                               {"questionID", &R::questionID},
+                                                               {"isRight", &R::isRight},
+                                                               {"userID", &R::userID},
+                                                               {"parentID", &R::parentID}});
+  return table;
+}
+
+void QuestionUserAttributes::attachNote(QuestionUserAttributes& record,
+                                        std::shared_ptr<QuestionExpand> note) {
+  note->beizhuContent = shownOrDefault(note->beizhuContent, kNoNote);
+  note->pizhuContent = shownOrDefault(note->pizhuContent, kNoRemark);
+  note->currentPaperID = record.paperID;
+  note->currentQuestionID = record.questionID;
+  record.questionExpand = std::move(note);
+}
 
 std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::initWithCreatePaper(
     const std::string& paperID, const std::string& questionID, const std::string& parentID) {
@@ -69,83 +92,63 @@ std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::initWithDictiona
 bool QuestionUserAttributes::IsQuestionUserAttributesExistWithUserID(const std::string& userID,
                                                                      const std::string& questionID,
                                                                      const std::string& paperID) {
-  return sql::exists(
-      "select 1 from QuestionUserAttributes where userID=? and questionID=? and paperID=? limit 1",
-      {userID, questionID, paperID});
+  SqlStatement statement(
+      DataBase::openDB(),
+      "select 1 from QuestionUserAttributes where userID=? and questionID=? and paperID=? limit 1");
+  return statement.bindAll({userID, questionID, paperID}).next();
 }
 
 bool QuestionUserAttributes::AddQuestionUserAttributes(const QuestionUserAttributes& r) {
   // The test and the insert are one statement: two loads of one paper leave one record per question.
-  auto result = sql::run(
-      "insert into QuestionUserAttributes (paperID, userResult, isDingCai, isCommit, questionID, isRight, "
-      "userID, "
-      "parentID) select ?,?,?,?,?,?,?,? where not exists (select 1 from QuestionUserAttributes "
-      "where userID=? and questionID=? and paperID=?)",
-      {r.paperID, r.userResult, r.isDingCai, r.isCommit, r.questionID, r.isRight, r.userID, r.parentID,
-       r.userID, r.questionID, r.paperID});
-  return result.ok && result.changes > 0;
+  SqlStatement statement(DataBase::openDB(), "insert into QuestionUserAttributes (" + columns().names() +
+                                                 ") select " + columns().placeholders() +
+                                                 " where not exists (select 1 from QuestionUserAttributes "
+                                                 "where userID=? and questionID=? and paperID=?)");
+  statement.bindAll({r.userID, r.questionID, r.paperID}, columns().bind(statement, r));
+  return statement.run() && statement.changes() > 0;
 }
 
 bool QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(
     const QuestionUserAttributes& r) {
-  return sql::run(
-             "update QuestionUserAttributes set userResult=?, isDingCai=?, isCommit=?, isRight=?, parentID=? "
-             "where questionID=? and userID=? and paperID=?",
-             {r.userResult, r.isDingCai, r.isCommit, r.isRight, r.parentID, r.questionID, r.userID,
-              r.paperID})
-      .ok;
+  static const auto answer = columns().only({"userResult", "isDingCai", "isCommit", "isRight", "parentID"});
+  SqlStatement statement(DataBase::openDB(),
+                         answer.update() + " where questionID=? and userID=? and paperID=?");
+  statement.bindAll({r.questionID, r.userID, r.paperID}, answer.bind(statement, r));
+  return statement.run();
 }
 
 std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::GetQuestionUserAttributesFromSQLFromPaperID(
     const std::string& paperID, const std::string& questionID, const std::string& userID,
     const std::string& parentID) {
-  auto result = sql::run(
-      "select userResult, isDingCai, isCommit, isRight, parentID from QuestionUserAttributes "
-      "where paperID=? and questionID=? and userID=? limit 1",
-      {paperID, questionID, userID});
-  if (!result.ok || result.rows.empty()) {
+  auto record = std::make_shared<QuestionUserAttributes>();
+  bool found = false;
+  {
+    SqlStatement statement(DataBase::openDB(),
+                           columns().select() + " where paperID=? and questionID=? and userID=? limit 1");
+    found = statement.bindAll({paperID, questionID, userID}).next();
+    if (found) columns().read(statement, *record);
+  }
+  if (!found) {
     auto fresh = initWithCreatePaper(paperID, questionID, parentID);
     // A record of the user asked for (the current user in every caller).
     fresh->userID = userID;
     AddQuestionUserAttributes(*fresh);
     return fresh;
   }
-  const auto& row = result.rows[0];
-  auto record = std::make_shared<QuestionUserAttributes>();
-  record->userResult = row[0];
-  record->isDingCai = row[1];
-  record->isCommit = row[2];
-  record->isRight = row[3];
-  record->parentID = row[4];
-  record->paperID = paperID;
-  record->questionID = questionID;
-  record->userID = userID;
-  auto expand = QuestionExpandTool::getQuestionExpandWithPaperID(paperID, questionID);
-  expand->beizhuContent = shownOrDefault(expand->beizhuContent, kNoNote);
-  expand->pizhuContent = shownOrDefault(expand->pizhuContent, kNoRemark);
-  expand->currentPaperID = paperID;
-  expand->currentQuestionID = questionID;
-  record->questionExpand = std::move(expand);
+  attachNote(*record, QuestionExpandTool::getQuestionExpandWithPaperID(paperID, questionID));
   return record;
 }
 
 std::vector<std::shared_ptr<Question>> QuestionUserAttributes::GetUnCommitQuestionUserAttributesFromPaperID(
     const std::string& paperID, const std::string& userID) {
   std::vector<std::shared_ptr<Question>> list;
-  auto result = sql::run(
-      "select userResult, isDingCai, isCommit, isRight, questionID, parentID from QuestionUserAttributes "
-      "where paperID=? and userID=? and isRight!='-1' and isCommit='0' order by _id",
-      {paperID, userID});
-  for (const auto& row : result.rows) {
+  SqlStatement statement(DataBase::openDB(), columns().select() +
+                                                 " where paperID=? and userID=? and isRight!='-1' and "
+                                                 "isCommit='0' order by _id");
+  statement.bindAll({paperID, userID});
+  while (statement.next()) {
     auto record = std::make_shared<QuestionUserAttributes>();
-    record->userResult = row[0];
-    record->isDingCai = row[1];
-    record->isCommit = row[2];
-    record->isRight = row[3];
-    record->questionID = row[4];
-    record->parentID = row[5];
-    record->userID = userID;
-    record->paperID = paperID;
+    columns().read(statement, *record);
     auto question = std::make_shared<Question>();
     question->userAttributes = std::move(record);
     list.push_back(std::move(question));
@@ -181,31 +184,32 @@ std::vector<QuestionUserAttributes::PartAnswer> QuestionUserAttributes::Question
 
 std::string QuestionUserAttributes::GetErrorQuestionUserAttributesSubjectCountFormUserID(
     const std::string& userID, const std::string& subjectID) {
-  return countOf(sql::run(kWrongCount, {userID, subjectID}));
+  return countOf(kWrongCount, {userID, subjectID});
 }
 
 std::string QuestionUserAttributes::GetFuHeErrorQuestionUserAttributesCountFormUserID(
     const std::string& userID, const std::string& subjectID) {
-  return countOf(sql::run(std::string(kWrongCount) + " and b.parentID!='0'", {userID, subjectID}));
+  return countOf(std::string(kWrongCount) + " and b.parentID!='0'", {userID, subjectID});
 }
 
 std::vector<std::shared_ptr<OutLineInfo>>
 QuestionUserAttributes::GetErrorQuestionUserAttributesOutLineCountFormUserID(const std::string& userID,
                                                                              const std::string& subjectID) {
   std::vector<std::shared_ptr<OutLineInfo>> list;
-  auto result = sql::run(
+  SqlStatement statement(
+      DataBase::openDB(),
       "select w.errorCount, o.OutLineID, o.OutLineName from "
       "(select b.outLineID as outLineID, count(*) as errorCount from QuestionUserAttributes a "
       "join Question b on a.questionID=b.questionID "
       "where a.userID=? and a.isRight='0' and b.subjectID=? and b.parentID='0' and b.isDownLoad='1' "
       "and b.outLineID in (select OutLineID from OutLineInfo where SubjectID=?) group by b.outLineID) w "
-      "join OutLineInfo o on o.OutLineID=w.outLineID and o.GradeID=?",
-      {userID, subjectID, subjectID, currentUserGradeID()});
-  for (const auto& row : result.rows) {
+      "join OutLineInfo o on o.OutLineID=w.outLineID and o.GradeID=?");
+  statement.bindAll({userID, subjectID, subjectID, currentUserGradeID()});
+  while (statement.next()) {
     auto outline = std::make_shared<OutLineInfo>();
-    outline->errorOutlineQuestionCount = row[0];
-    outline->OutLineID = row[1];
-    outline->OutLineName = row[2];
+    outline->errorOutlineQuestionCount = statement.text(0);
+    outline->OutLineID = statement.text(1);
+    outline->OutLineName = statement.text(2);
     list.push_back(std::move(outline));
   }
   return list;
@@ -214,14 +218,16 @@ QuestionUserAttributes::GetErrorQuestionUserAttributesOutLineCountFormUserID(con
 bool QuestionUserAttributes::DeleteQuestionUserAttributesFromSQLWithQuestion(const std::string& questionID,
                                                                              const std::string& userID,
                                                                              const std::string& paperID) {
-  return sql::run("delete from QuestionUserAttributes where questionID=? and userID=? and paperID=?",
-                  {questionID, userID, paperID})
-      .ok;
+  SqlStatement statement(DataBase::openDB(),
+                         "delete from QuestionUserAttributes where questionID=? and userID=? and paperID=?");
+  return statement.bindAll({questionID, userID, paperID}).run();
 }
 
 bool QuestionUserAttributes::DeleteAllQuestionUserAttributesWithUserID(const std::string& userID,
                                                                        const std::string& paperID) {
-  return sql::run("delete from QuestionUserAttributes where userID=? and paperID=?", {userID, paperID}).ok;
+  SqlStatement statement(DataBase::openDB(),
+                         "delete from QuestionUserAttributes where userID=? and paperID=?");
+  return statement.bindAll({userID, paperID}).run();
 }
 
 }  // namespace zorbe

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 class OutLineInfo;
@@ -31,6 +33,13 @@ class QuestionUserAttributes {
   std::string parentID;
   std::string indexOfWrongQuestion;
   std::shared_ptr<QuestionExpand> questionExpand;
+
+  // The stored columns and their fields; a field left empty is stored as NULL.
+  static const RecordTable<QuestionUserAttributes>& columns();
+
+  // Gives the record its note as the page shows it: the placeholders for a missing note or remark,
+  // and the record's paper and question.
+  static void attachNote(QuestionUserAttributes& record, std::shared_ptr<QuestionExpand> note);
 
   // A fresh, unanswered record of the current user; nothing is stored.
   static std::shared_ptr<QuestionUserAttributes> initWithCreatePaper(const std::string& paperID,

@@ -81,21 +81,35 @@ bool hiddenByStream(const Subject& subject, const UserRules& rules) {
   return false;
 }
 
+// The columns the lists show.
+const RecordTable<Subject>& shown() {
+  static const auto table = Subject::columns().only({"SubjectID", "SubjectName", "Pr", "logoName"});
+  return table;
+}
+
 std::shared_ptr<Subject> subjectFromRow(const SqlStatement& row) {
   auto subject = std::make_shared<Subject>();
-  subject->SubjectID = row.text(0);
-  subject->SubjectName = row.text(1);
-  subject->Pr = row.text(2);
-  subject->LogoName = row.text(3);
+  shown().read(row, *subject);
   return subject;
 }
 
 }  // namespace
 
+const RecordTable<Subject>& Subject::columns() {
+  using S = Subject;
+  static const RecordTable<S> table("SubjectInfo", {{"Gradeid", &S::GradeID},
+                                                    {"SubjectID", &S::SubjectID},
+                                                    {"SubjectName", &S::SubjectName},
+                                                    {"Pr", &S::Pr},
+                                                    {"subjecttype", &S::SubjectType},
+                                                    {"gradename", &S::GradeName},
+                                                    {"logoName", &S::LogoName}});
+  return table;
+}
+
 std::vector<std::shared_ptr<Subject>> Subject::GetExamSubjectArrayByGradeID(const std::string& gradeID) {
   std::vector<std::shared_ptr<Subject>> subjects;
-  SqlStatement statement(DataBase::openDB(),
-                         "select SubjectID,SubjectName,Pr,logoName from SubjectInfo where Gradeid=?");
+  SqlStatement statement(DataBase::openDB(), shown().select() + " where Gradeid=?");
   statement.bind(1, gradeID);
   const UserRules rules = currentUserRules();
   while (statement.next()) {
@@ -121,9 +135,7 @@ std::vector<std::shared_ptr<Subject>> Subject::GetErrorQuestionFromExamSubjectAr
 }
 
 std::shared_ptr<Subject> Subject::GetExamSubjectBySubjectIDnoGradeID(const std::string& subjectID) {
-  SqlStatement statement(
-      DataBase::openDB(),
-      "select SubjectID,SubjectName,Pr,logoName from SubjectInfo where SubjectID=? limit 1");
+  SqlStatement statement(DataBase::openDB(), shown().select() + " where SubjectID=? limit 1");
   statement.bind(1, subjectID);
   if (!statement.next()) return std::make_shared<Subject>();
   auto subject = subjectFromRow(statement);
@@ -133,9 +145,7 @@ std::shared_ptr<Subject> Subject::GetExamSubjectBySubjectIDnoGradeID(const std::
 
 std::shared_ptr<Subject> Subject::GetExamSubjectBySubjectID(const std::string& subjectID,
                                                             const std::string& gradeID) {
-  SqlStatement statement(
-      DataBase::openDB(),
-      "select SubjectID,SubjectName,Pr,logoName from SubjectInfo where SubjectID=? and Gradeid=? limit 1");
+  SqlStatement statement(DataBase::openDB(), shown().select() + " where SubjectID=? and Gradeid=? limit 1");
   statement.bind(1, subjectID).bind(2, gradeID);
   if (!statement.next()) return nullptr;
   auto subject = subjectFromRow(statement);
@@ -189,17 +199,12 @@ std::optional<std::string> Subject::GetSubjectIDWithSubjectName(const std::strin
 void Subject::DeleteAll() { executeSql(DataBase::openDB(), "delete from SubjectInfo"); }
 
 void Subject::UpdatSubjectAtIpaToSQL(bool deleteFirst) {
-  DataBase::reloadFromShipped(
-      "SubjectInfo", {"Gradeid", "SubjectID", "SubjectName", "Pr", "subjecttype", "gradename", "logoName"},
-      {1, 2, 3, 4, 6, 7, 8}, deleteFirst);
+  DataBase::reloadFromShipped("SubjectInfo", columns().nameList(), {1, 2, 3, 4, 6, 7, 8}, deleteFirst);
 }
 
 bool Subject::InsertIntoSubjectInfo(const Subject& subject) {
-  SqlStatement statement(DataBase::openDB(),
-                         "insert into SubjectInfo(SubjectID,Gradeid,SubjectName,gradename,subjecttype,Pr,"
-                         "logoName)values(?,?,?,?,?,?,?)");
-  statement.bindAll({subject.SubjectID, subject.GradeID, subject.SubjectName, subject.GradeName,
-                     subject.SubjectType, subject.Pr, subject.LogoName});
+  SqlStatement statement(DataBase::openDB(), columns().insert());
+  columns().bind(statement, subject);
   return statement.run();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // A subject of a grade (reference data of the table SubjectInfo) and the subject codes: 101-105
@@ -21,6 +23,9 @@ class Subject {
   std::string LogoName;
   std::string rightodds;
   std::string errorSubjectQuestionCount;
+
+  // The stored columns and their fields, in the shipped table's order.
+  static const RecordTable<Subject>& columns();
 
   // The subjects of a grade in row order, after the five-four prefix and the stream rules of the
   // current user.

@@ -14,70 +14,8 @@ namespace text = platform::text;
 
 namespace {
 
-// The stored columns in the order of the insert and the update, with their fields.
-const std::vector<std::pair<const char*, std::string User::*>>& storedColumns() {
-  static const std::vector<std::pair<const char*, std::string User::*>> columns = {
-      {"BirthDay", &User::birthDay},
-      {"Email", &User::email},
-      {"GradeID", &User::gradeID},
-      {"GradeName", &User::gradeName},
-      {"GradeType", &User::gradeType},
-      {"IsBindPhone", &User::isBindPhone},
-      {"Picture", &User::picture},
-      {"RealName", &User::realName},
-      {"School", &User::school},
-      {"Sex", &User::sex},
-      {"Tel", &User::tel},
-      {"UserID", &User::userID},
-      {"Area", &User::area},
-      {"Caption", &User::caption},
-      {"City", &User::city},
-      {"Domain", &User::domain},
-      {"IsAdmin", &User::isadmin},
-      {"LastLoginTime", &User::lastLoginTime},
-      {"Latitude", &User::latitude},
-      {"Longitude", &User::longitude},
-      {"Password", &User::password},
-      {"Province", &User::province},
-      {"Phone", &User::phone},
-      {"Role", &User::role},
-      {"ScreenName", &User::screenname},
-      {"ThirdUserName", &User::thirdusername},
-      {"UserName", &User::username},
-      {"Weibo", &User::weibo},
-      {"UserLevel", &User::userlevel},
-      {"score", &User::score},
-      {"wenliType", &User::wenLiType},
-      {"status", &User::status},
-      {"tempid", &User::tempid},
-  };
-  return columns;
-}
-
-std::string columnList(const char* separator) {
-  std::string list;
-  for (const auto& [column, field] : storedColumns()) {
-    list += (list.empty() ? "" : separator) + std::string(column);
-  }
-  return list;
-}
-
-// Binds the stored fields to parameters 1..33; a field without a value is NULL and the password
-// column always holds the empty text (the password lives in the secure store only).
-void bindStoredFields(SqlStatement& statement, const User& user) {
-  int index = 1;
-  for (const auto& [column, field] : storedColumns()) {
-    if (field == &User::password) {
-      statement.bind(index++, "");
-    } else {
-      statement.bindTextOrNull(index++, user.*field);
-    }
-  }
-}
-
 std::shared_ptr<User> readUser(std::string_view condition, const std::string& value, bool bindValue) {
-  SqlStatement statement(DataBase::openDB(),
-                         "select " + columnList(",") + " from UserInfo where " + std::string(condition));
+  SqlStatement statement(DataBase::openDB(), User::columns().select() + " where " + std::string(condition));
   if (!statement.ok()) {
     platform::log::warn("User count failed with result:{}", statement.prepareCode());
     return nullptr;
@@ -86,8 +24,7 @@ std::shared_ptr<User> readUser(std::string_view condition, const std::string& va
   std::shared_ptr<User> user;
   while (statement.next()) {
     user = std::make_shared<User>();
-    int index = 0;
-    for (const auto& [column, field] : storedColumns()) (*user).*field = statement.text(index++);
+    User::columns().read(statement, *user);
   }
   return user;
 }
@@ -191,15 +128,51 @@ User::User(const nlohmann::ordered_json& reply) {
   }
 }
 
+const RecordTable<User>& User::columns() {
+  using Blank = RecordTable<User>::Blank;
+  // The password column always holds the empty text: the password lives in the secure store only.
+  static const RecordTable<User> table("UserInfo", {{"BirthDay", &User::birthDay},
+                                                    {"Email", &User::email},
+                                                    {"GradeID", &User::gradeID},
+                                                    {"GradeName", &User::gradeName},
+                                                    {"GradeType", &User::gradeType},
+                                                    {"IsBindPhone", &User::isBindPhone},
+                                                    {"Picture", &User::picture},
+                                                    {"RealName", &User::realName},
+                                                    {"School", &User::school},
+                                                    {"Sex", &User::sex},
+                                                    {"Tel", &User::tel},
+                                                    {"UserID", &User::userID},
+                                                    {"Area", &User::area},
+                                                    {"Caption", &User::caption},
+                                                    {"City", &User::city},
+                                                    {"Domain", &User::domain},
+                                                    {"IsAdmin", &User::isadmin},
+                                                    {"LastLoginTime", &User::lastLoginTime},
+                                                    {"Latitude", &User::latitude},
+                                                    {"Longitude", &User::longitude},
+                                                    {"Password", Blank{}},
+                                                    {"Province", &User::province},
+                                                    {"Phone", &User::phone},
+                                                    {"Role", &User::role},
+                                                    {"ScreenName", &User::screenname},
+                                                    {"ThirdUserName", &User::thirdusername},
+                                                    {"UserName", &User::username},
+                                                    {"Weibo", &User::weibo},
+                                                    {"UserLevel", &User::userlevel},
+                                                    {"score", &User::score},
+                                                    {"wenliType", &User::wenLiType},
+                                                    {"status", &User::status},
+                                                    {"tempid", &User::tempid}});
+  return table;
+}
+
 bool User::isTemporary() const { return text::intValue(status) == -1 && domain == "tmp.com"; }
 
 bool User::addUserInfoForUser(const User& user) {
-  std::string marks;
-  for (std::size_t i = 0; i < storedColumns().size(); ++i) marks += i == 0 ? "?" : ",?";
-  SqlStatement statement(DataBase::openDB(),
-                         "insert into UserInfo(" + columnList(",") + ")values(" + marks + ")");
+  SqlStatement statement(DataBase::openDB(), columns().insert());
   if (!statement.ok()) return false;
-  bindStoredFields(statement, user);
+  columns().bind(statement, user);
   return statement.run();
 }
 
@@ -210,11 +183,9 @@ bool User::IsUserInfoAtSQL(const User& user) {
 }
 
 bool User::UpdateUserInfo(const User& user) {
-  SqlStatement statement(DataBase::openDB(),
-                         "update UserInfo set " + columnList("=?,") + "=? where UserID=?");
+  SqlStatement statement(DataBase::openDB(), columns().update() + " where UserID=?");
   if (!statement.ok()) return false;
-  bindStoredFields(statement, user);
-  statement.bind(static_cast<int>(storedColumns().size()) + 1, user.userID);
+  statement.bind(columns().bind(statement, user), user.userID);
   return statement.run();
 }
 

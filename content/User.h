@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // The record of one pupil's account and its table UserInfo. Fields filled from the service's
@@ -58,6 +60,9 @@ class User {
 
   // Whether this is the device's temporary user (status -1 and domain "tmp.com").
   bool isTemporary() const;
+
+  // The stored columns and their fields; a field without a value is stored as NULL.
+  static const RecordTable<User>& columns();
 
   static bool addUserInfoForUser(const User& user);
   static bool IsUserInfoAtSQL(const User& user);

@@ -32,12 +32,23 @@ UserPrInfoWithOutLine::UserPrInfoWithOutLine(const nlohmann::ordered_json& dicti
       SubjectID(textOrEmpty(dictionary, "subjectid")),
       GradeID(currentGradeID()) {}
 
+const RecordTable<UserPrInfoWithOutLine>& UserPrInfoWithOutLine::columns() {
+  using U = UserPrInfoWithOutLine;
+  static const RecordTable<U> table("UserPrInfoWithOutLine", {{"UserID", &U::UserID},
+                                                              {"OutLineID", &U::OutLineID},
+                                                              {"Pr", &U::Pr},
+                                                              {"SubjectID", &U::SubjectID},
+                                                              {"GradeID", &U::GradeID}});
+  return table;
+}
+
 bool UserPrInfoWithOutLine::InserIntoUserPrInfoWithOutLine(const UserPrInfoWithOutLine& record) {
-  SqlStatement statement(
-      DataBase::openDB(),
-      "insert into UserPrInfoWithOutLine(UserID,OutLineID,Pr,SubjectID,GradeID)values(?,?,?,?,?)");
-  return statement.bindAll({record.UserID, record.OutLineID, record.Pr, record.SubjectID, currentGradeID()})
-      .run();
+  // Stored under the current user's grade.
+  UserPrInfoWithOutLine row = record;
+  row.GradeID = currentGradeID();
+  SqlStatement statement(DataBase::openDB(), columns().insert());
+  columns().bind(statement, row);
+  return statement.run();
 }
 
 bool UserPrInfoWithOutLine::UpdateUserPrInfoWithOutLinePrValue(const std::string& pr,
@@ -61,9 +72,9 @@ UserPrInfoWithOutLine::SelectUserPrInfoWithOutLineArrayWithUserID(const std::str
                                                                   const std::string& subjectID) {
   std::vector<std::shared_ptr<UserPrInfoWithOutLine>> records;
   if (userID.empty()) return records;
+  static const auto shown = columns().only({"OutLineID", "Pr"});
   SqlStatement statement(DataBase::openDB(),
-                         "select OutLineID,Pr from UserPrInfoWithOutLine where UserID=? and SubjectID=? and "
-                         "GradeID=? order by rowid");
+                         shown.select() + " where UserID=? and SubjectID=? and GradeID=? order by rowid");
   if (!statement.ok()) {
     platform::log::warn("获取Pr数组失败:{}", statement.prepareCode());
     return records;
@@ -73,8 +84,7 @@ UserPrInfoWithOutLine::SelectUserPrInfoWithOutLineArrayWithUserID(const std::str
     auto record = std::make_shared<UserPrInfoWithOutLine>();
     record->UserID = userID;
     record->SubjectID = subjectID;
-    record->OutLineID = statement.text(0);
-    record->Pr = statement.text(1);
+    shown.read(statement, *record);
     records.push_back(record);
   }
   return records;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // The pupil's percentile rank ("牛值") on an outline, per user, outline and grade.
@@ -19,6 +21,9 @@ class UserPrInfoWithOutLine {
   std::string Pr;
   std::string SubjectID;
   std::string GradeID;
+
+  // The stored columns and their fields.
+  static const RecordTable<UserPrInfoWithOutLine>& columns();
 
   static bool InserIntoUserPrInfoWithOutLine(const UserPrInfoWithOutLine& record);
   static bool UpdateUserPrInfoWithOutLinePrValue(const std::string& pr, const std::string& outlineID,

@@ -21,30 +21,32 @@ namespace {
 
 namespace text = platform::text;
 
-constexpr const char* kColumns =
-    "BeginTime,CreateTime,CreateUser,EndTime,NoticeID,Icon,Note,Status,Title,Url,UserID,Body,TypeID,IsRead";
-
-// The fourteen values in the column order of the insert and the update.
-std::vector<std::string> columnValues(const MessageNotice& n) {
-  return {n.BeginTime, n.CreateTime, n.CreateUser, n.EndTime, n.NoticeID, n.Icon,   n.Note,
-          n.Status,    n.Title,      n.Url,        n.UserID,  n.Body,     n.TypeID, n.IsRead};
-}
-
 std::string asciiLower(std::string value) {
   for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return value;
 }
 
-MessageNotice fromRow(const SqlStatement& row) {
-  MessageNotice n;
-  std::string* fields[] = {&n.BeginTime, &n.CreateTime, &n.CreateUser, &n.EndTime, &n.NoticeID,
-                           &n.Icon,      &n.Note,       &n.Status,     &n.Title,   &n.Url,
-                           &n.UserID,    &n.Body,       &n.TypeID,     &n.IsRead};
-  for (int i = 0; i < 14; ++i) *fields[i] = row.text(i);
-  return n;
-}
-
 }  // namespace
+
+const RecordTable<MessageNotice>& MessageNotice::columns() {
+  using N = MessageNotice;
+  // An empty time is stored as the empty text, so that the window's text comparisons hold for it.
+  static const RecordTable<N> table("MessageNotice", {{"BeginTime", &N::BeginTime, ""},
+                                                      {"CreateTime", &N::CreateTime, ""},
+                                                      {"CreateUser", &N::CreateUser, ""},
+                                                      {"EndTime", &N::EndTime, ""},
+                                                      {"NoticeID", &N::NoticeID, ""},
+                                                      {"Icon", &N::Icon, ""},
+                                                      {"Note", &N::Note, ""},
+                                                      {"Status", &N::Status, ""},
+                                                      {"Title", &N::Title, ""},
+                                                      {"Url", &N::Url, ""},
+                                                      {"UserID", &N::UserID, ""},
+                                                      {"Body", &N::Body, ""},
+                                                      {"TypeID", &N::TypeID, ""},
+                                                      {"IsRead", &N::IsRead, ""}});
+  return table;
+}
 
 MessageNotice MessageNotice::initWithDictionary(const nlohmann::ordered_json& item,
                                                 const std::string& userID) {
@@ -101,39 +103,29 @@ bool MessageNotice::IsMessageNoticeAtSQLFormNoticeID(const std::string& noticeID
 }
 
 bool MessageNotice::AddMessageNoticeToSQLFromModel(const MessageNotice& notice) {
-  SqlStatement statement(DataBase::openDB(), std::string("insert into MessageNotice(") + kColumns +
-                                                 ")values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  SqlStatement statement(DataBase::openDB(), columns().insert());
   if (!statement.ok()) {
     platform::log::error("MessageNotice insert failed with result:{}", statement.prepareCode());
     return false;
   }
-  statement.bindAll(columnValues(notice));
+  columns().bind(statement, notice);
   statement.run();
   return true;
 }
 
 bool MessageNotice::UpdateMessageNotice(const MessageNotice& notice) {
-  SqlStatement statement(
-      DataBase::openDB(),
-      "update MessageNotice set BeginTime=?,CreateTime=?,CreateUser=?,EndTime=?,NoticeID=?,Icon=?,"
-      "Note=?,Status=?,Title=?,Url=?,UserID=?,Body=?,TypeID=?,IsRead=? where NoticeID=? and UserID=?");
+  SqlStatement statement(DataBase::openDB(), columns().update() + " where NoticeID=? and UserID=?");
   if (!statement.ok()) return false;
-  statement.bindAll(columnValues(notice));
-  statement.bind(15, notice.NoticeID).bind(16, notice.UserID);
+  statement.bindAll({notice.NoticeID, notice.UserID}, columns().bind(statement, notice));
   return statement.run();
 }
 
 bool MessageNotice::updateFromService(const MessageNotice& notice) {
   // Every column but IsRead: a notice the pupil has read stays read.
-  SqlStatement statement(
-      DataBase::openDB(),
-      "update MessageNotice set BeginTime=?,CreateTime=?,CreateUser=?,EndTime=?,NoticeID=?,Icon=?,"
-      "Note=?,Status=?,Title=?,Url=?,UserID=?,Body=?,TypeID=? where NoticeID=? and UserID=?");
+  static const auto fromService = columns().without({"IsRead"});
+  SqlStatement statement(DataBase::openDB(), fromService.update() + " where NoticeID=? and UserID=?");
   if (!statement.ok()) return false;
-  auto values = columnValues(notice);
-  values.pop_back();
-  statement.bindAll(values);
-  statement.bind(14, notice.NoticeID).bind(15, notice.UserID);
+  statement.bindAll({notice.NoticeID, notice.UserID}, fromService.bind(statement, notice));
   return statement.run();
 }
 
@@ -148,10 +140,9 @@ std::vector<MessageNotice> MessageNotice::GetMessageNoticeFromSQLWithUserID(cons
   } else if (isRead != "all") {
     return {};
   }
-  SqlStatement statement(DataBase::openDB(),
-                         std::string("select ") + kColumns +
-                             " from MessageNotice where UserID=? and BeginTime<? and EndTime>?" + condition +
-                             " order by BeginTime desc");
+  SqlStatement statement(DataBase::openDB(), columns().select() +
+                                                 " where UserID=? and BeginTime<? and EndTime>?" + condition +
+                                                 " order by BeginTime desc");
   if (!statement.ok()) {
     platform::log::error("MessageNotice list failed with result:{}", statement.prepareCode());
     return {};
@@ -159,7 +150,8 @@ std::vector<MessageNotice> MessageNotice::GetMessageNoticeFromSQLWithUserID(cons
   statement.bind(1, userID).bind(2, nowDate).bind(3, nowDate);
   std::vector<MessageNotice> notices;
   while (statement.next()) {
-    MessageNotice notice = fromRow(statement);
+    MessageNotice notice;
+    columns().read(statement, notice);
     if (text::integerValue(notice.NoticeID) > 0 && text::integerValue(notice.UserID) > 0) {
       notices.push_back(std::move(notice));
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RecordTable.h"
+
 namespace zorbe {
 
 // One dated notice for one pupil, a row of the table MessageNotice. Every field is text; the three
@@ -26,7 +28,9 @@ class MessageNotice {
   // web hosts (settings), so the token never goes to another site.
   std::string linkAddress(const std::string& accessToken) const;
 
-  // --- the table (every value bound; each statement finalised before returning) ---
+  // --- the table (every value bound) ---
+  // The stored columns and their fields.
+  static const RecordTable<MessageNotice>& columns();
   // Schema upgrade: creates the table; a table that exists already is left alone.
   static void CreatMessageNoticeTableToSQL();
   static bool IsMessageNoticeAtSQLFormNoticeID(const std::string& noticeID, const std::string& userID);

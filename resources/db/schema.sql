@@ -72,7 +72,8 @@ CREATE INDEX idx_QuestionItem_question ON QuestionItem(questionID);
 CREATE UNIQUE INDEX idx_QuestionResources_id ON QuestionResources(resourcesID);
 CREATE UNIQUE INDEX idx_QuestionUserAttributes_key ON QuestionUserAttributes(questionID, userID, paperID);
 CREATE INDEX idx_QuestionUserAttributes_paper ON QuestionUserAttributes(paperID, userID);
-CREATE INDEX idx_QuestionUserAttributes_user_right ON QuestionUserAttributes(userID, isRight);
+-- Covers the wrong-answer counts: they read the question id from the index, never the row.
+CREATE INDEX idx_QuestionUserAttributes_user_right_question ON QuestionUserAttributes(userID, isRight, questionID);
 CREATE UNIQUE INDEX idx_question_expand_key ON t_question_expand(userID, currentPaperID, currentQuestionID);
 CREATE INDEX idx_UserPr_user_outline ON UserPrInfoWithOutLine(UserID, OutLineID, GradeID);
 CREATE INDEX idx_UserPr_user_subject ON UserPrInfoWithOutLine(UserID, SubjectID, GradeID);

@@ -48,7 +48,10 @@ TEST_F(CustomURLCacheTest, KeyIsTheHashOfTheDecodedPathOnly) {
   EXPECT_EQ(CustomURLCache::key("https://other.host:8080/upload/q/12.png#top"), expected);
   EXPECT_EQ(CustomURLCache::key("http://h/a%20b.png"), CustomURLCache::key("http://h/a b.png"));
   EXPECT_NE(CustomURLCache::key("http://h/upload/q/13.png"), expected);
-  EXPECT_GE(CustomURLCache::key("http://h/x.png").size(), 8u);
+  // A path whose hash has fewer than eight hex digits keys with its leading zero.
+  // (found by a search over short alphanumeric names)
+  ASSERT_EQ(platform::text::stringHash("/p/dft6gad"), 0x0a70016du);
+  EXPECT_EQ(CustomURLCache::key("http://h/p/dft6gad"), "0a70016d");
   EXPECT_EQ(CustomURLCache::folderFor("http://h/upload/q/12.png"),
             platform::Sandbox::documents() / "cache" / expected);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/DateHelpers.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe {
 namespace {
@@ -14,18 +15,14 @@ constexpr const char* kPattern = "yyyy-MM-dd HH:mm:ss";
 
 class DateHelpersTest : public ::testing::Test {
  protected:
-  void useZone(const std::string& zone) {
-    time::setCurrentTimeZone(zone);
-    ASSERT_EQ(time::currentTimeZone(), zone);
-  }
+  void useZone(const std::string& zone) { zone_.use(zone); }
   time::Date at(const std::string& text) {
     auto date = time::parse(text, kPattern);
     EXPECT_TRUE(date) << text;
     return date.value_or(time::Date{});
   }
   std::string text(time::Date date) { return dateStringWithFormat(date, kPattern); }
-  void SetUp() override { useZone("Asia/Shanghai"); }
-  void TearDown() override { time::setCurrentTimeZone(""); }
+  test::TimeZoneGuard zone_;
 };
 
 TEST_F(DateHelpersTest, AddingComponentsInShanghai) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Util.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe {
 namespace {
@@ -13,12 +14,8 @@ namespace time = platform::time;
 // Sets a time zone for the span of a test.
 class ZoneTest : public ::testing::Test {
  protected:
-  void useZone(const std::string& zone) {
-    time::setCurrentTimeZone(zone);
-    ASSERT_EQ(time::currentTimeZone(), zone);
-  }
-  void SetUp() override { useZone("Asia/Shanghai"); }
-  void TearDown() override { time::setCurrentTimeZone(""); }
+  void useZone(const std::string& zone) { zone_.use(zone); }
+  test::TimeZoneGuard zone_;
 };
 
 using UtilDateTest = ZoneTest;

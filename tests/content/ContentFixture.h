@@ -8,24 +8,24 @@
 
 #include "app/DataBase.h"
 #include "app/Single.h"
+#include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
-#include "content/SqlRows.h"
 #include "content/User.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
-#include "tests/support/TestSandbox.h"
+#include "tests/support/DatabaseSandbox.h"
 
 namespace zorbe::test {
 
-// A fresh sandbox with the shipped database, the pupil 7 of grade 7 signed in, and a settings object.
+// A fresh database sandbox (DatabaseSandbox) with the pupil 7 of grade 7 signed in and the sandbox's
+// Documents as the application's.
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DataBase::resetForTesting();
     Single::sharedSingle().resetForTesting();
     Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
-    signIn("7", "7");
-    Single::sharedSingle().setSystemConfig(std::make_shared<SystemConfig>());
+    Single::sharedSingle().setSystemConfig(database_.config());
+    database_.signInAs("7", "7");
   }
   void TearDown() override {
     DataBase::resetForTesting();
@@ -54,12 +54,12 @@ class ContentTest : public ::testing::Test {
     return nullptr;
   }
 
-  static long long count(const std::string& statement, const std::vector<sql::Value>& values = {}) {
-    auto result = sql::run(statement, values);
-    return result.ok && !result.rows.empty() ? platform::text::integerValue(result.rows[0][0]) : -1;
+  static long long count(const std::string& query, const std::vector<std::string>& values = {}) {
+    SqlStatement statement(DataBase::openDB(), query);
+    return statement.bindAll(values).next() ? statement.integer(0) : -1;
   }
 
-  TestSandbox sandbox_;
+  DatabaseSandbox database_;
 };
 
 }  // namespace zorbe::test

@@ -10,14 +10,13 @@
 #include "content/PointModel.h"
 #include "platform/log/Log.h"
 #include "tests/support/DatabaseSandbox.h"
+#include "tests/support/IdsOf.h"
 
 namespace zorbe {
 namespace {
 
 std::vector<std::string> outlineIDs(const std::vector<std::shared_ptr<OutLineInfo>>& outlines) {
-  std::vector<std::string> result;
-  for (const auto& outline : outlines) result.push_back(outline->OutLineID);
-  return result;
+  return test::idsOf(outlines, &OutLineInfo::OutLineID);
 }
 
 void insertOutline(const std::string& id, const std::string& grade, const std::string& questionCount,
@@ -128,19 +127,21 @@ TEST_F(OutLineInfoTest, ServiceObjectsSumTheirPointsQuestionCounts) {
   EXPECT_TRUE(outline.PointList[0]->isSelected);
 }
 
-TEST_F(OutLineInfoTest, PointLookupTakesTheLastRowReadAndNothingForUnknownIds) {
+TEST_F(OutLineInfoTest, PointLookupTakesTheRowStoredLastAndNothingForUnknownIds) {
+  // Outline "9" is stored first and "10" after it: as texts "10" sorts before "9".
   PointModel shared;
   shared.PointID = "500";
-  shared.OutLineID = "1";
+  shared.OutLineID = "9";
   shared.PointName = "第一行";
   ASSERT_TRUE(PointModel::InsertIntoPointList(shared));
-  shared.OutLineID = "2";
+  shared.OutLineID = "10";
   shared.PointName = "第二行";
   ASSERT_TRUE(PointModel::InsertIntoPointList(shared));
 
   EXPECT_EQ(PointModel::SelectPointModel("500")->PointName, "第二行");
+  EXPECT_EQ(PointModel::SelectPointModel("500")->OutLineID, "10");
   EXPECT_EQ(PointModel::SelectPointModel("499"), nullptr);
-  EXPECT_TRUE(PointModel::IsPointModelExist("500", "1"));
+  EXPECT_TRUE(PointModel::IsPointModelExist("500", "9"));
   EXPECT_FALSE(PointModel::IsPointModelExist("500", "3"));
   EXPECT_EQ(PointModel::SelectPointModel("7202011")->OutLineID, "720201");
   EXPECT_EQ(PointModel::SelectPointModelArray("720201").size(), 3u);

@@ -3,6 +3,7 @@
 #include "content/Question.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe::test {
@@ -18,6 +19,7 @@ class PaperPictureTest : public ContentTest {};
 
 TEST_F(PaperPictureTest, PreFetchWritesTheMissingPicturesFromTheService) {
   StandinFixture standin;
+  Single::sharedSingle().createQueues();
   for (const auto& object : bank())
     Question::AddQuestionToSQLFormQuestion(*Question::initWithDictionary(object));
   auto paper = std::make_shared<Paper>();
@@ -31,8 +33,18 @@ TEST_F(PaperPictureTest, PreFetchWritesTheMissingPicturesFromTheService) {
                                              "triangle.png"};
   ASSERT_TRUE(CustomURLCache::storeReply(base + "triangle.png", "cached before", "image/png"));
 
+  // The fetches wait in the picture queue behind a held operation: none runs on the global queues.
+  auto queue = Single::sharedSingle().getPictureQueue();
+  ASSERT_TRUE(queue);
+  queue->setMaxConcurrentOperationCount(1);
+  Gate held;
+  queue->addOperation([&held] { held.wait(); });
   paper->downLoadWebViewPicture();
+  EXPECT_EQ(queue->operationCount(), 5u);  // the held one and four pictures
+  held.open();
+  queue->waitUntilAllOperationsAreFinished();
   platform::waitForGlobalQueues();
+  queue->setMaxConcurrentOperationCount(10);
   for (const auto& name : pictures) {
     EXPECT_TRUE(CustomURLCache::isCached(base + name)) << name;
     EXPECT_EQ(platform::readFile(CustomURLCache::folderFor(base + name) / "mime"), "image/png") << name;

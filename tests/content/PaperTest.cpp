@@ -3,7 +3,9 @@
 #include "content/QuestionUserAttributes.h"
 #include "platform/time/Time.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/IdsOf.h"
 #include "tests/support/ManualTime.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe::test {
 namespace {
@@ -28,9 +30,7 @@ std::shared_ptr<Paper> paper(const std::string& id, const std::string& createTim
 }
 
 std::vector<std::string> idsOf(const std::vector<std::shared_ptr<Paper>>& papers) {
-  std::vector<std::string> ids;
-  for (const auto& p : papers) ids.push_back(p->paperID);
-  return ids;
+  return test::idsOf(papers, &Paper::paperID);
 }
 
 class PaperTest : public ContentTest {
@@ -101,6 +101,33 @@ TEST_F(PaperTest, RowsReadBackWithTheirFieldsAndWithoutDuplicates) {
   unset.paperID = "9";
   Paper::AddPaperToSQLFormUserID("7", unset);
   EXPECT_EQ(Paper::GetPaperArrayFromSQLFrom({{"paperID", "9"}}, false)[0]->clientType, "");
+  // A field never set is NULL in the row, not the empty text.
+  EXPECT_EQ(
+      count("select count(*) from Paper where paperID='9' and clientType is null and questionIDs is null"),
+      1);
+}
+
+TEST_F(PaperTest, PapersWhoseQuestionListWasNeverSetAreFound) {
+  Paper listed;
+  listed.paperID = "20";
+  listed.createTime = "2026-12-20 08:00:00";
+  listed.questionIDs = "900101,900102";
+  Paper::AddPaperToSQLFormUserID("7", listed);
+  Paper unlisted;
+  unlisted.paperID = "21";
+  unlisted.createTime = "2026-12-21 08:00:00";
+  Paper::AddPaperToSQLFormUserID("7", unlisted);
+  Paper::AddPaperToSQLFormUserID("8", unlisted);
+
+  const auto found = Paper::GetDontHaveQuestionIDsPaperFormSQL("7");
+  std::vector<std::string> ids;
+  for (const auto& paper : found) {
+    if (paper->paperID == "20" || paper->paperID == "21") ids.push_back(paper->paperID);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"21"}));
+  // Cleared again, the list counts as never set.
+  Paper::UpdatePaperQuestionIDs("", "7", "20");
+  EXPECT_EQ(count("select count(*) from Paper where paperID='20' and questionIDs is null"), 1);
 }
 
 TEST_F(PaperTest, PapersToDownloadHomeworkApartNewestFirst) {
@@ -136,7 +163,7 @@ TEST_F(PaperTest, UncommittedPapersCarryTheirMarkedUncommittedAnswers) {
 }
 
 TEST_F(PaperTest, WeeklyPlaceholdersForTheChosenSubjectsWithAFixedToday) {
-  platform::time::setCurrentTimeZone("Asia/Shanghai");
+  TimeZoneGuard zone;
   ManualTime time(platform::time::fromSecondsSince1970(1797386400));  // Wednesday 2026-12-16 10:00
   Single::sharedSingle().systemConfig()->setChosenSubjects(R"({"语文":"1","数学":"0"})");
 
@@ -155,7 +182,6 @@ TEST_F(PaperTest, WeeklyPlaceholdersForTheChosenSubjectsWithAFixedToday) {
   EXPECT_EQ(Paper::GetUnSelectRecommendPaperArrayWithArray({weekly}).size(), 1u);
   weekly->createTime = "not a time";  // counts as inside the window
   EXPECT_TRUE(Paper::GetUnSelectRecommendPaperArrayWithArray({weekly}).empty());
-  platform::time::setCurrentTimeZone("");
 }
 
 TEST_F(PaperTest, PaperLoadedWithQuestions) {

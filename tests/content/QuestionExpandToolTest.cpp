@@ -2,6 +2,7 @@
 #include "content/QuestionExpandTool.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/log/Log.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/support/StandinFixture.h"
 
@@ -109,6 +110,35 @@ TEST_F(NotesTest, TheTextSentIsTheOneStoredAtSendTime) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].json()["longanswer"], "第二版");
   EXPECT_TRUE(committed("800001", "900104"));
+}
+
+// The per-note send locks go when the sends end: sending many notes leaves none behind.
+TEST_F(NotesTest, SendLocksAreReleasedWhenTheirSendsEnd) {
+  StandinFixture standin;
+  for (int i = 0; i < 5; ++i) {
+    const std::string question = std::to_string(900101 + i);
+    QuestionExpandTool::addQuestionExpand(note("800002", question, "备注"));
+    QuestionExpandTool::uploadBeizhu(note("800002", question, "备注"));
+    QuestionExpandTool::uploadBeizhu(note("800002", question, "备注"));
+  }
+  Single::sharedSingle().uploadBeizhuQueue()->waitUntilAllOperationsAreFinished();
+  platform::waitForGlobalQueues();
+  EXPECT_EQ(standin.requestsTo("/exam/updatelonganswer").size(), 10u);
+  EXPECT_EQ(QuestionExpandTool::notesBeingSent(), 0u);
+}
+
+// A table that cannot be created is logged with the database's own message, and tried again later.
+TEST_F(NotesTest, AFailedCreationLogsTheDatabasesMessageAndIsTriedAgain) {
+  ASSERT_TRUE(executeSql(DataBase::openDB(), "drop table t_question_expand"));
+  ASSERT_TRUE(executeSql(DataBase::openDB(), "PRAGMA query_only=1"));
+  QuestionExpandTool::resetForTesting();
+  {
+    platform::log::CapturedLines log;
+    QuestionExpandTool::initialize();
+    EXPECT_TRUE(log.contains("创建t_question_expand表失败：attempt to write a readonly database"));
+  }
+  ASSERT_TRUE(executeSql(DataBase::openDB(), "PRAGMA query_only=0"));
+  EXPECT_TRUE(QuestionExpandTool::addQuestionExpand(note("800003", "900101", "x")));
 }
 
 }  // namespace

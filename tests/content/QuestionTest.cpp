@@ -201,8 +201,9 @@ TEST_F(QuestionTest, OptionsAreDistinctAndTrueFalseIgnoresStoredRows) {
                 QuestionItem::initWithItemID("1", "42", "A", "<p>x</p>"),
                 QuestionItem::initWithItemID("2", "42", "B", "<p>y</p>")};
   for (const auto& item : items) {
-    sql::run("insert into QuestionItem (itemID, questionID, itemValue, itemContent) values (?,?,?,?)",
-             {item->itemID, item->questionID, item->itemValue, item->itemContent});
+    SqlStatement insert(DataBase::openDB(), QuestionItem::columns().insert());
+    QuestionItem::columns().bind(insert, *item);
+    ASSERT_TRUE(insert.run());
   }
   Question q;
   q.questionID = "42";

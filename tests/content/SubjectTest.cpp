@@ -11,14 +11,13 @@
 #include "content/Subject.h"
 #include "content/User.h"
 #include "tests/support/DatabaseSandbox.h"
+#include "tests/support/IdsOf.h"
 
 namespace zorbe {
 namespace {
 
 std::vector<std::string> ids(const std::vector<std::shared_ptr<Subject>>& subjects) {
-  std::vector<std::string> result;
-  for (const auto& subject : subjects) result.push_back(subject->SubjectID);
-  return result;
+  return test::idsOf(subjects, &Subject::SubjectID);
 }
 
 void replaceSubjectRows(const std::vector<std::pair<std::string, std::string>>& gradeAndNames) {

@@ -6,6 +6,7 @@
 #include "social/MessageNotice.h"
 #include "standin/StandinAccounts.h"
 #include "tests/support/DatabaseSandbox.h"
+#include "tests/support/RecordRoundTrip.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
@@ -128,6 +129,13 @@ TEST_F(MessageNoticeTest, FetchFromTheServiceStoresWhatAnArrayReplyHolds) {
   EXPECT_EQ(MessageNotice::GetMessageNoticeFromSQLWithUserID("10001", "2020-01-01 00:00:00", "all").size(),
             2u);
   EXPECT_EQ(standin.requestsTo("/question/GetMissionList").back().param("accessToken"), token);
+}
+
+// The notice's column table: insert, select and the update of one column; an empty field is the
+// empty text there (the notice window compares its times as texts).
+TEST(MessageNoticeTableTest, RoundTripsThroughItsColumnTable) {
+  DatabaseSandbox sandbox;
+  test::roundTrip(MessageNotice::columns());
 }
 
 }  // namespace

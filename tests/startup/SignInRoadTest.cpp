@@ -16,6 +16,7 @@
 #include "standin/StandinAccounts.h"
 #include "startup/AppDelegate.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe {
 namespace {
@@ -285,7 +286,7 @@ TEST_F(SignInRoadTest, SuccessStoresTheUserOnceWithOneWelcomeNotice) {
 }
 
 TEST_F(SignInRoadTest, WelcomeNoticeWindowRunsFromYesterdayForTenThousandDays) {
-  platform::time::setCurrentTimeZone("Asia/Shanghai");
+  test::TimeZoneGuard zone;
   struct Case {
     const char* created;
     const char* begin;
