@@ -1,5 +1,7 @@
 #include "content/PointModel.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/DataBase.h"
 #include "app/SqlStatement.h"
 #include "platform/log/Log.h"

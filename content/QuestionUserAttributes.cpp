@@ -1,5 +1,7 @@
 #include "content/QuestionUserAttributes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/DataBase.h"
 #include "content/CurrentUser.h"
 #include "content/OutLineInfo.h"

@@ -1,5 +1,6 @@
 #include "content/User.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
