@@ -14,6 +14,7 @@
 #include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
+#include "bench/RatioReporter.h"
 #include "content/Question.h"
 #include "content/QuestionExpand.h"
 #include "content/QuestionExpandTool.h"
@@ -339,27 +340,6 @@ BENCHMARK(BM_FirstLoadBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrongCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrongCountBaseline)->Unit(benchmark::kMicrosecond);
 
-// Prints each measurement's ratio to its baseline after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* name : {"BM_LoadPaper", "BM_FirstLoad", "BM_WrongCount"}) {
-      const std::string baseline = std::string(name) + "Baseline";
-      if (times_.count(name) && times_.count(baseline) && times_[baseline] > 0) {
-        std::printf("%s / %s = %.2f\n", name, baseline.c_str(), times_[name] / times_[baseline]);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 }  // namespace zorbe
 
@@ -376,7 +356,9 @@ int main(int argc, char** argv) {
   populate();
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter({{"BM_LoadPaper", "BM_LoadPaperBaseline"},
+                                 {"BM_FirstLoad", "BM_FirstLoadBaseline"},
+                                 {"BM_WrongCount", "BM_WrongCountBaseline"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   DataBase::closeDB();

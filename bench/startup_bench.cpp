@@ -18,6 +18,7 @@
 #include "app/PushChannel.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
+#include "bench/RatioReporter.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/PushClient.h"
@@ -126,27 +127,6 @@ BENCHMARK(BM_FirstLaunch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SecondLaunch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyAndOpenBaseline)->Unit(benchmark::kMicrosecond);
 
-// Prints each launch's ratio to the baseline after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double baseline = times_.count("BM_CopyAndOpenBaseline") ? times_["BM_CopyAndOpenBaseline"] : 0;
-    for (const char* name : {"BM_FirstLaunch", "BM_SecondLaunch"}) {
-      if (times_.count(name) && baseline > 0) {
-        std::printf("%s / BM_CopyAndOpenBaseline = %.2f\n", name, times_[name] / baseline);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 }  // namespace zorbe
 
@@ -156,7 +136,8 @@ int main(int argc, char** argv) {
   setenv("ZORBE_LOG_LEVEL", "off", 0);
   platform::setCurrentClock(std::make_shared<platform::ManualClock>());
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter(
+      {{"BM_FirstLaunch", "BM_CopyAndOpenBaseline"}, {"BM_SecondLaunch", "BM_CopyAndOpenBaseline"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   dropProcessState();
