@@ -1,93 +1,15 @@
-#include <set>
-
-#include "content/Paper.h"
-#include "content/Question.h"
-#include "content/QuestionExpandTool.h"
-#include "content/QuestionUserAttributes.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/content/TracedContentRoads.h"
 
 namespace zorbe::test {
 namespace {
 
-// Records the text of every statement the shared connection runs while it lives.
-class StatementTrace {
- public:
-  StatementTrace() : db_(DataBase::openDB()) {
-    sqlite3_trace_v2(
-        db_, SQLITE_TRACE_STMT,
-        [](unsigned, void* context, void* statement, void*) {
-          static_cast<StatementTrace*>(context)->texts_.insert(
-              sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-          return 0;
-        },
-        this);
-  }
-  ~StatementTrace() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  StatementTrace(const StatementTrace&) = delete;
-  StatementTrace& operator=(const StatementTrace&) = delete;
-
-  const std::set<std::string>& texts() const { return texts_; }
-
- private:
-  sqlite3* db_;
-  std::set<std::string> texts_;
-};
-
-class ContentQueryPlanTest : public ContentTest {
- protected:
-  static std::string plan(const std::string& statement) {
-    std::string text;
-    SqlStatement rows(DataBase::openDB(), "explain query plan " + statement);
-    while (rows.next()) text += rows.text(3) + "\n";
-    return text;
-  }
-};
-
 // The statements that loading, answering and counting really run search an index on the tables
 // that grow with use instead of scanning them.
+class ContentQueryPlanTest : public ContentTest {};
+
 TEST_F(ContentQueryPlanTest, StatementsOnLargeTablesUseIndexes) {
-  std::vector<std::string> ids;
-  for (const auto& object : bank()) ids.push_back(platform::text::valueText(object, "QuestionID"));
-  std::set<std::string> texts;
-  {
-    StatementTrace trace;
-    for (const auto& object : bank())
-      Question::AddQuestionToSQLFormQuestion(*Question::initWithDictionary(object));
-    Paper paper;
-    paper.paperID = "800001";
-    paper.questionIDs = platform::text::join(ids, ",");
-    Paper::AddPaperToSQLFormUserID("7", paper);
-    auto loaded = Question::GetQuestionArrayFromSQLFromPaperID("800001", paper.questionIDs);
-    ASSERT_FALSE(loaded.empty());
-    Question::GetQuestionArrayFromSQLFromPaperIDQuestionID("800001", "900107");
-    auto answer = *loaded.front()->userAttributes;
-    answer.isRight = "0";
-    QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(answer);
-    QuestionExpandTool::updateQuestionExpandBeizhuContent(*answer.questionExpand, "备注");
-    QuestionUserAttributes::GetErrorQuestionUserAttributesSubjectCountFormUserID("7", "202");
-    QuestionUserAttributes::GetFuHeErrorQuestionUserAttributesCountFormUserID("7", "202");
-    Question::GetErrorQuestionFromUserID("7", "720201", "202", "0");
-    Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID("7");
-    Paper::IsPaperSQLFormUserID("7", "800001");
-    texts = trace.texts();
-  }
-  const std::vector<std::string> large = {"QuestionUserAttributes", "Question ", "QuestionItem",
-                                          "QuestionResources", "t_question_expand"};
-  std::size_t checked = 0;
-  for (const auto& text : texts) {
-    const bool reads = text.rfind("select", 0) == 0 || text.rfind("update", 0) == 0 ||
-                       text.rfind("delete", 0) == 0 || text.find(" where not exists") != std::string::npos;
-    bool onLarge = false;
-    for (const auto& table : large) onLarge = onLarge || text.find(table) != std::string::npos;
-    if (!reads || !onLarge) continue;
-    ++checked;
-    const std::string details = plan(text);
-    for (const auto& line : platform::text::split(details, "\n")) {
-      const bool scansTable = line.rfind("SCAN", 0) == 0 && line != "SCAN CONSTANT ROW";
-      EXPECT_FALSE(scansTable) << text << "\n" << details;
-    }
-  }
-  EXPECT_GE(checked, 10u);  // the trace saw the roads' statements
+  expectIndexedOnLargeTables(runTracedContentRoads(bank()));
 }
 
 }  // namespace

@@ -1,58 +1,47 @@
-#include <gtest/gtest.h>
-
+#include <set>
 #include <string>
 
-#include "app/DataBase.h"
-#include "app/SqlStatement.h"
-#include "app/SystemConfig.h"
+#include "content/OutLineInfo.h"
+#include "content/User.h"
+#include "content/UserPrInfoWithOutLine.h"
 #include "startup/DatabaseUpgrade.h"
-#include "tests/support/DatabaseSandbox.h"
+#include "tests/content/ContentFixture.h"
+#include "tests/content/TracedContentRoads.h"
 
-namespace zorbe {
+namespace zorbe::test {
 namespace {
 
-std::string plan(const std::string& query) {
-  SqlStatement statement(DataBase::openDB(), "explain query plan " + query);
-  std::string details;
-  while (statement.next()) details += statement.text(3) + "; ";
-  return details;
+// The statements the roads really run use their indexes in a working copy made from the shipped
+// copy and in one upgraded from stored version 3 alike (the upgrade creates the shipped indexes).
+class QueryPlanTest : public ContentTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QueryPlanTest, TheRoadsStatementsUseIndexes) {
+  if (*GetParam()) {
+    ASSERT_TRUE(database_.installWorkingCopyFromFixture(GetParam()));
+    database_.config()->setSqlVersions("3");
+    DatabaseUpgrade::updateSQL();
+  }
+  expectIndexedOnLargeTables(runTracedContentRoads(bank()));
+
+  std::set<std::string> lookups;
+  {
+    StatementTrace trace;
+    User user;
+    user.userID = "7";
+    user.username = "13800000000";
+    User::IsUserInfoAtSQL(user);
+    User::GetUserInfoFromSQL("13800000000");
+    UserPrInfoWithOutLine::IsUserPrSQLFormUserID("7", "720201");
+    OutLineInfo::SelectOutLineInfo("720201");
+    lookups = trace.texts();
+  }
+  expectIndexedOnLargeTables(lookups, {"UserInfo", "UserPrInfoWithOutLine", "OutLineInfo"}, 4);
 }
 
-// The lookups on tables that grow with use, and those that the screens run per row, use indexes
-// in a working copy made from the shipped copy and in an upgraded one alike.
-TEST(QueryPlanTest, LookupsUseTheirIndexes) {
-  const char* queries[] = {
-      "select count(*) from Paper where userID=? and paperID=?",
-      "select * from Question where questionID=?",
-      "select * from Question where parentID=?",
-      "select * from QuestionItem where questionID=?",
-      "select count(*) from QuestionResources where resourcesID=?",
-      "select count(*) from QuestionUserAttributes where questionID=? and userID=? and paperID=?",
-      "select * from QuestionUserAttributes where paperID=? and userID=?",
-      "select * from t_question_expand where userID=? and currentPaperID=? and currentQuestionID=?",
-      "select count(*) from UserPrInfoWithOutLine where UserID=? and OutLineID=? and GradeID=?",
-      "select OutLineID,Pr from UserPrInfoWithOutLine where UserID=? and SubjectID=? and GradeID=?",
-      "select SubjectID from SubjectInfo where Gradeid=?",
-      "select * from OutLineInfo where SubjectID=? and GradeID=?",
-      "update OutLineInfo set Pr=?,oldPr=? where OutLineID=? and GradeID=?",
-      "select * from PointList where PointID=?",
-      "select count(*) from UserInfo where UserID=?",
-      "select * from UserInfo where UserName=?",
-  };
-  for (const char* fixture : {"", "database_v3.sql"}) {
-    DatabaseSandbox sandbox;
-    if (*fixture) {
-      ASSERT_TRUE(sandbox.installWorkingCopyFromFixture(fixture));
-      sandbox.config()->setSqlVersions("3");
-      DatabaseUpgrade::updateSQL();
-    }
-    for (const char* query : queries) {
-      const std::string details = plan(query);
-      EXPECT_NE(details.find("USING"), std::string::npos) << query << ": " << details;
-      EXPECT_EQ(details.find("SCAN"), std::string::npos) << query << ": " << details;
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(WorkingCopies, QueryPlanTest, ::testing::Values("", "database_v3.sql"),
+                         [](const auto& info) {
+                           return *info.param ? std::string("upgradedFromV3") : "shipped";
+                         });
 
 }  // namespace
-}  // namespace zorbe
+}  // namespace zorbe::test
