@@ -4,6 +4,7 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "platform/net/Url.h"
+#include "platform/text/BoundedJson.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -14,16 +15,17 @@ using platform::Url;
 
 namespace {
 
-// Parses without building anything nested deeper than the limit; `tooDeep` tells whether there was.
-ordered_json parseBounded(std::string_view reply, bool& tooDeep) {
-  tooDeep = false;
-  ordered_json::parser_callback_t keep = [&tooDeep](int depth, ordered_json::parse_event_t, ordered_json&) {
-    if (depth <= ServiceRequest::kMaxReplyDepth) return true;
-    tooDeep = true;
-    return false;
-  };
-  ordered_json json = ordered_json::parse(reply.begin(), reply.end(), keep, false);
-  return tooDeep ? ordered_json(ordered_json::value_t::discarded) : json;
+platform::BoundedJson::Result parseBounded(std::string_view reply) {
+  return platform::BoundedJson::parse(reply, ServiceRequest::kMaxReplyDepth);
+}
+
+// The standing rule, on a reply already read: a reply nested too deep is no reply; JSON fails only
+// with a top-level "error" member; a text that is no JSON fails when it holds "error".
+bool containsError(std::string_view reply, const platform::BoundedJson::Result& parsed) {
+  using Outcome = platform::BoundedJson::Outcome;
+  if (parsed.outcome == Outcome::tooDeep) return true;
+  if (parsed.outcome == Outcome::notJson) return reply.find("error") != std::string_view::npos;
+  return parsed.value.is_object() && parsed.value.contains("error");
 }
 
 }  // namespace
@@ -179,16 +181,15 @@ ServiceOutcome ServiceRequest::outcomeOf(const ServiceEndpoint& endpoint,
     return outcome;
   }
   outcome.reply = outcome.request->responseString();
-  bool tooDeep = false;
-  outcome.json = parseBounded(outcome.reply, tooDeep);
-  outcome.succeeded = !tooDeep && passes(endpoint, outcome.reply, outcome.json);
+  auto parsed = parseBounded(outcome.reply);
+  const bool tooDeep = parsed.outcome == platform::BoundedJson::Outcome::tooDeep;
+  const bool containsErrorText = containsError(outcome.reply, parsed);
+  outcome.json = std::move(parsed.value);
+  outcome.succeeded = !tooDeep && passes(endpoint, outcome.json, containsErrorText);
   return outcome;
 }
 
-ordered_json ServiceRequest::parseReply(std::string_view reply) {
-  bool tooDeep = false;
-  return parseBounded(reply, tooDeep);
-}
+ordered_json ServiceRequest::parseReply(std::string_view reply) { return parseBounded(reply).value; }
 
 int ServiceRequest::resultValue(const ordered_json& reply) {
   if (!reply.is_object()) return 0;
@@ -202,6 +203,10 @@ int ServiceRequest::resultValue(const ordered_json& reply) {
 
 bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& reply,
                             const ordered_json& json) {
+  return passes(endpoint, json, endpoint.test == SuccessTest::ContainsError && replyContainsError(reply));
+}
+
+bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const ordered_json& json, bool containsError) {
   auto member = [&](const char* key) -> ordered_json {
     return json.is_object() && json.contains(key) ? json[key] : ordered_json();
   };
@@ -209,7 +214,7 @@ bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& 
     case SuccessTest::None:
       return true;
     case SuccessTest::ContainsError:
-      return !replyContainsError(reply);
+      return !containsError;
     case SuccessTest::ResultIsOne:
       return resultValue(json) == 1;
     case SuccessTest::MsgIs: {
@@ -229,11 +234,7 @@ bool ServiceRequest::passes(const ServiceEndpoint& endpoint, const std::string& 
 }
 
 bool ServiceRequest::replyContainsError(std::string_view reply) {
-  bool tooDeep = false;
-  auto json = parseBounded(reply, tooDeep);
-  if (tooDeep) return true;
-  if (json.is_discarded()) return reply.find("error") != std::string_view::npos;
-  return json.is_object() && json.contains("error");
+  return containsError(reply, parseBounded(reply));
 }
 
 std::string ServiceRequest::loginFailureText(int transportCode) {

@@ -112,6 +112,8 @@ class ServiceRequest {
                                   std::shared_ptr<platform::HttpRequest> request);
   static bool passes(const ServiceEndpoint& endpoint, const std::string& reply,
                      const nlohmann::ordered_json& json);
+  // The same on a reply already judged for "error" (the outcome reads each reply once).
+  static bool passes(const ServiceEndpoint& endpoint, const nlohmann::ordered_json& json, bool containsError);
   // "The reply contains error": a JSON object with a top-level "error" member, or a text that is
   // not JSON and contains "error". A JSON array, or an object without "error", does not, whatever
   // its values say. A reply nested too deep counts as one that does.

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "standin/BoundedJson.h"
+#include "platform/text/BoundedJson.h"
 
 namespace zorbe::standin {
 
@@ -24,7 +24,7 @@ std::optional<std::string> StandinRequest::header(const std::string& name) const
   return std::nullopt;
 }
 
-ordered_json StandinRequest::json() const { return BoundedJson::parse(body).value; }
+ordered_json StandinRequest::json() const { return platform::BoundedJson::parse(body).value; }
 
 std::string StandinRequest::accessToken() const {
   for (const char* spelling : {"accessToken", "accesstoken"}) {

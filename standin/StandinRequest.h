@@ -24,7 +24,7 @@ struct StandinRequest {
   std::optional<std::string> param(const std::string& name) const;
   // The first header of that name, without regard to case; nullopt when absent.
   std::optional<std::string> header(const std::string& name) const;
-  // The body as JSON; discarded when it is not JSON or nests deeper than BoundedJson allows (the
+  // The body as JSON; discarded when it is not JSON or nests deeper than platform::BoundedJson allows (the
   // server answers such a body with an error before any handler sees it).
   nlohmann::ordered_json json() const;
   // The access token from the query or the JSON body, in either spelling ("accessToken",

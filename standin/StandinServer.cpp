@@ -9,8 +9,8 @@
 
 #include "platform/log/Log.h"
 #include "platform/net/Url.h"
+#include "platform/text/BoundedJson.h"
 #include "platform/text/Text.h"
-#include "standin/BoundedJson.h"
 
 namespace zorbe::standin {
 
@@ -274,9 +274,9 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   if (auto script = takeScript(recorded.path)) return answer(*script, response);
 
   StandinReply reply;
-  if (BoundedJson::nestsTooDeep(recorded.body)) {
+  if (platform::BoundedJson::nestsTooDeep(recorded.body)) {
     reply = StandinReply::error("too_deep", "the request body nests deeper than " +
-                                                std::to_string(BoundedJson::kMaxDepth) + " levels");
+                                                std::to_string(platform::BoundedJson::kMaxDepth) + " levels");
   } else if (const auto* entry = handlers_.find(recorded.method, recorded.path)) {
     StandinContext context{*store_, options_.bank};
     reply = entry->handler(recorded, context);

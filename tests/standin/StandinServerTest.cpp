@@ -5,7 +5,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/MultipartBody.h"
 #include "platform/store/Sandbox.h"
-#include "standin/BoundedJson.h"
+#include "platform/text/BoundedJson.h"
 #include "standin/Multipart.h"
 #include "standin/StandinServer.h"
 #include "tests/support/StandinFixture.h"
@@ -80,7 +80,7 @@ TEST(StandinServerRequestsTest, KeepsOnlyTheMostRecentRequestsInTheOrderSent) {
 // one at the limit reaches its handler.
 TEST_F(StandinServerTest, ADeeplyNestedBodyIsRefusedInsteadOfEndingTheService) {
   auto deep = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  const int limit = BoundedJson::kMaxDepth;
+  const int limit = platform::BoundedJson::kMaxDepth;
   struct Row {
     std::string target;
     std::string body;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "standin/BoundedJson.h"
+#include "platform/text/BoundedJson.h"
 
-namespace zorbe::standin {
+namespace zorbe::platform {
 namespace {
 
 using Outcome = BoundedJson::Outcome;
@@ -55,4 +55,4 @@ TEST(BoundedJsonTest, KeepsTheOrderOfMembers) {
 }
 
 }  // namespace
-}  // namespace zorbe::standin
+}  // namespace zorbe::platform

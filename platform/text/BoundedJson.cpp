@@ -1,6 +1,6 @@
-#include "standin/BoundedJson.h"
+#include "platform/text/BoundedJson.h"
 
-namespace zorbe::standin {
+namespace zorbe::platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool BoundedJson::nestsTooDeep(std::string_view text, int maxDepth) {
   return counter.limit.exceeded;
 }
 
-}  // namespace zorbe::standin
+}  // namespace zorbe::platform

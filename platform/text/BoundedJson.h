@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-namespace zorbe::standin {
+namespace zorbe::platform {
 
 // JSON text read with a limit on how deeply arrays and objects nest. The reading itself keeps no
 // state on the call stack, but whatever walks, copies or prints the value afterwards does: a
@@ -24,4 +24,4 @@ class BoundedJson {
   static bool nestsTooDeep(std::string_view text, int maxDepth = kMaxDepth);
 };
 
-}  // namespace zorbe::standin
+}  // namespace zorbe::platform
