@@ -48,7 +48,7 @@ const ServiceEndpoint exam_recovercompletepaper_2{"/exam/recovercompletepaper_2"
                                                   RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint exam_subjecterrlist{"/exam/subjecterrlist", RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint plan_getcheckquestions{"/plan/getcheckquestions", RequestForm::GetTokenInQuery, 10};
-const ServiceEndpoint msg_getall{"/msg/getall", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint msg_getall{"/msg/getall", RequestForm::GetTokenInQuery, 10, SuccessTest::ContainsError};
 const ServiceEndpoint question_GetMissionList{"/question/GetMissionList", RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint question_outlinepr_m{"/question/outlinepr_m", RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint report_getnearlydaysranking{"/report/getnearlydaysranking",

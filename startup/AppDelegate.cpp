@@ -15,6 +15,7 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
+#include "content/CurrentUser.h"
 #include "content/Subject.h"
 #include "content/User.h"
 #include "platform/kits/ShareKit.h"
@@ -28,6 +29,7 @@
 #include "practice/MissionCenterViewController.h"
 #include "practice/ShakeViewController.h"
 #include "reports/NewReportViewController.h"
+#include "social/MsgModel.h"
 #include "startup/DatabaseUpgrade.h"
 
 namespace zorbe {
@@ -155,6 +157,11 @@ void AppDelegate::initViewController() {
   single.shakeVC = std::make_shared<ShakeViewController>();
   single.personalVC = std::make_shared<NewPersonalViewController>();
   single.mainTabBar = std::make_shared<CustomTabBar>();
+  // The unread mark counts the current user's unread messages; nobody signed in has none.
+  single.mainTabBar->unreadCountSource = [] {
+    const std::string userID = currentUserID();
+    return userID.empty() ? std::string("0") : MsgModel::UnReadMsgModelCountFormUserID(userID);
+  };
   single.mainTabBar->setViewControllers({stackOf(single.missionCenterVC), stackOf(single.reportVC),
                                          stackOf(single.shakeVC), stackOf(single.personalVC)});
 }
