@@ -210,7 +210,8 @@ std::vector<std::shared_ptr<Paper>> Paper::GetUnComitPaperArrayAndUnComitQuestio
 
 std::vector<std::shared_ptr<Paper>> Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID(
     const std::string& userID, bool isHomeWork) {
-  const std::string kinds = "examType in ('5','6','7','8','9','10')";
+  // A kind never stored (NULL) reads as the empty text: one of the other kinds.
+  const std::string kinds = "ifnull(examType,'') in ('5','6','7','8','9','10')";
   return selectPapers("where userID=? and (hasQuestion='0' or hasAllQues='0') and " +
                           (isHomeWork ? kinds : "not " + kinds) + " order by createTime desc",
                       {userID});
@@ -234,7 +235,8 @@ bool Paper::UpdatePaperVersionFormUserID(const std::string& userID, const std::s
 }
 
 std::vector<std::shared_ptr<Paper>> Paper::GetDontHaveQuestionIDsPaperFormSQL(const std::string& userID) {
-  return selectPapers("where userID=? and questionIDs is null order by createTime desc", {userID});
+  // A list cleared by the paper list is stored as the empty text, one never set as NULL.
+  return selectPapers("where userID=? and ifnull(questionIDs,'')='' order by createTime desc", {userID});
 }
 
 void Paper::AlterIsDeletePaper() {

@@ -3,10 +3,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
 #include "app/RecordTable.h"
+#include "platform/net/HttpRequest.h"
 
 namespace zorbe {
 
@@ -21,7 +23,7 @@ class downloadPictureDelegate {
 };
 
 // A paper of one subject that belongs to one user (table Paper, one row per paper and user).
-class Paper : public std::enable_shared_from_this<Paper> {
+class Paper : public std::enable_shared_from_this<Paper>, public platform::HttpRequestDelegate {
  public:
   // Condition dictionary of the paper query: column name (fixed in the calling code) to value.
   using Conditions = std::vector<std::pair<std::string, std::string>>;
@@ -94,6 +96,44 @@ class Paper : public std::enable_shared_from_this<Paper> {
 
   // Kinds 5 to 10: the papers set by teachers, schools, public and past papers.
   static bool isHomeWorkKind(const std::string& examType);
+
+  // --- service calls ---
+  static constexpr int kCreatePaperTag = 4001;
+  // Asks the service for a paper made by rule, sent to a fresh paper held by a shared_ptr (it keeps
+  // itself alive until the reply). Exactly one callback runs, on the main run loop: `success` with
+  // the new paper, or `fail` with "1" (the service made no paper: anything but a JSON object with a
+  // "PaperID" and without "error") or "0" (transport failure). The body carries the settings'
+  // token; `accessToken` is not used.
+  void CreatePaperFromAPIWithSubjectID(const std::string& subjectID, const std::string& outLineIDs,
+                                       const std::string& pointIDs, const std::string& usedPercent,
+                                       const std::string& count, const std::string& templateIDs,
+                                       const std::string& accessToken,
+                                       std::function<void(const std::shared_ptr<Paper>&)> success,
+                                       std::function<void(const std::string&)> fail);
+  // The generation request's outcome (tag kCreatePaperTag only).
+  void requestFinished(const std::shared_ptr<platform::HttpRequest>& request) override;
+  void requestFailed(const std::shared_ptr<platform::HttpRequest>& request) override;
+  // The record of a generated paper from the service's reply, with its questions mapped (not stored).
+  static std::shared_ptr<Paper> initWithDictionary(const nlohmann::ordered_json& dictionary,
+                                                   const std::string& userID, const std::string& gradeID,
+                                                   const std::string& ratio, const std::string& pointID,
+                                                   const std::string& outLineID);
+  // Blocking (background work): fetches the paper list since `version`, stores the papers new on
+  // the device, marks the known ones for a fresh download and stores the new version. Any failure,
+  // or an empty list, changes nothing. The request is kept in Single so that the logout can cancel it.
+  static void GetPapersFormAPIWithVersion(const std::string& version, const std::string& accessToken);
+  // The papers of a paper-list reply, for the current user, in reply order.
+  static std::vector<std::shared_ptr<Paper>> GetPaperModelArrayWithVersionPaperDictionary(
+      const nlohmann::ordered_json& reply);
+  // Blocking: fetches and stores the paper's question ids (with a stub row for each id the question
+  // table lacks) when it has none yet; an empty list from the service leaves it without.
+  void getQuestionIDsFormAPIWithAccessToken(const std::string& accessToken);
+  // Fetches the teacher's remarks on the paper in a block on the default global queue and stores
+  // them as the comments of the notes; returns at once.
+  void downLoadPizhu(const std::string& paperID);
+
+ private:
+  std::shared_ptr<Paper> requestPaper_;  // this paper, while its generation request runs
 };
 
 }  // namespace zorbe

@@ -139,6 +139,16 @@ TEST_F(PaperTest, PapersToDownloadHomeworkApartNewestFirst) {
             (std::vector<std::string>{"2", "3"}));
   EXPECT_EQ(idsOf(Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID("7", false)),
             (std::vector<std::string>{"4", "1"}));
+  // A paper whose kind was never stored counts among the other kinds.
+  Paper noKind;
+  noKind.paperID = "30";
+  noKind.createTime = "2026-12-06 08:00:00";
+  noKind.hasQuestion = "0";
+  Paper::AddPaperToSQLFormUserID("7", noKind);
+  EXPECT_EQ(idsOf(Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID("7", false)),
+            (std::vector<std::string>{"30", "4", "1"}));
+  EXPECT_EQ(idsOf(Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID("7", true)),
+            (std::vector<std::string>{"2", "3"}));
 }
 
 TEST_F(PaperTest, VersionReadAndWrite) {
