@@ -18,6 +18,7 @@ import { isDeepStrictEqual, inspect } from 'node:util';
 const here = dirname(fileURLToPath(import.meta.url));
 const PAGE_HOST = 'pages.zorbe.test';
 const TEMPLATES = new Set(['index2', 'bigQuestionBody']);
+const FIXTURE_KEYS = new Set(['about', 'page', 'question', 'steps']);
 const STEP_KEYS = new Set(['post', 'value', 'load', 'tap', 'replies', 'shows', 'see', 'unseen', 'note']);
 const TIMEOUT_MS = 5000;
 // A 1×1 transparent GIF served for every picture outside the templates' folder.
@@ -67,6 +68,8 @@ function readFixture(file) {
     fail(basename(file), `not readable JSON: ${error.message}`);
   }
   const name = basename(file);
+  if (!fixture || typeof fixture !== 'object') fail(name, 'a fixture is an object');
+  for (const key of Object.keys(fixture)) if (!FIXTURE_KEYS.has(key)) fail(name, `unknown key "${key}"`);
   if (!TEMPLATES.has(fixture.page)) fail(name, `"page" must be one of ${[...TEMPLATES].join(', ')}`);
   if (!Array.isArray(fixture.steps) || fixture.steps.length === 0) fail(name, '"steps" must be a non-empty list');
   let loads = 0;
