@@ -171,6 +171,17 @@ void QuestionUserAttributes::AddUploadUserAttributesOperationWithDictionary(Uplo
 
 void QuestionUserAttributes::uploadQuestion(const UploadWorkItem& item) {
   const auto& body = item.postDic;
+  const std::string questionID = memberText(body, "questionId");
+  const std::string paperID = memberText(body, "paperId");
+  const bool finishes = memberText(body, "finish") == "1";
+  auto& backoff = AnswerUploadBackoff::shared();
+  auto sendAgain = [item] {
+    QuestionUserAttributes().AddUploadUserAttributesOperationWithDictionary(item, true);
+  };
+  if (finishes && backoff.holdWhileRetrying(paperID, questionID, sendAgain)) {
+    platform::log::info("试题{}等试卷{}的重发答案之后上传", questionID, paperID);
+    return;
+  }
   ServiceRequest request(endpoints::exam_answer);
   request.fields(body);
   // The body carries the token it was built with.
@@ -178,8 +189,6 @@ void QuestionUserAttributes::uploadQuestion(const UploadWorkItem& item) {
     request.accessToken(body["accessToken"].get<std::string>());
   }
   const auto outcome = request.runSynchronous();
-  const std::string questionID = memberText(body, "questionId");
-  const std::string paperID = memberText(body, "paperId");
   if (outcome.isTransportFailure()) {
     platform::log::info("试题{}上传失败", questionID);
   } else {
@@ -188,14 +197,12 @@ void QuestionUserAttributes::uploadQuestion(const UploadWorkItem& item) {
 
   switch (judge(outcome)) {
     case Reply::Retry:
-      AnswerUploadBackoff::shared().retryLater(
-          [item] { QuestionUserAttributes().AddUploadUserAttributesOperationWithDictionary(item, true); });
+      backoff.retryLater(paperID, questionID, sendAgain);
       return;
     case Reply::Left:
-      AnswerUploadBackoff::shared().succeeded();
+      backoff.answered(paperID, questionID);
       return;
     case Reply::Accepted:
-      AnswerUploadBackoff::shared().succeeded();
       break;
   }
 
@@ -204,12 +211,12 @@ void QuestionUserAttributes::uploadQuestion(const UploadWorkItem& item) {
                              : item.paperModel ? item.paperModel->userID
                                                : currentUserID();
   storeAnswerCommitted(record ? record->questionID : questionID, userID, record ? record->paperID : paperID);
-  const bool finishes = memberText(body, "finish") == "1";
   if (finishes) {
     const std::string paperUser =
         item.paperModel && !item.paperModel->userID.empty() ? item.paperModel->userID : userID;
     Paper::UpdatePaperToSQLFormDictionary({{"isCommit", "1"}}, paperID, paperUser);
   }
+  backoff.answered(paperID, questionID);
   // The records are the answering screen's: their copies change where the screen reads them.
   platform::RunLoop::main().post([record, paper = finishes ? item.paperModel : nullptr] {
     if (record) record->isCommit = "1";

@@ -130,6 +130,7 @@ TEST_F(AnswerUploadTest, ReplyVariants) {
       {"empty JSON list", json("[]"), false, false, false, false},
       {"server failure", StandinScript::text(R"({"msg":"ok"})", 500), false, false, false, true},
       {"transport failure", StandinScript::dropped(), false, false, false, true},
+      {"transport failure, finishing", StandinScript::dropped(), true, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,6 +159,7 @@ TEST_F(AnswerUploadTest, ReplyVariants) {
     if (c.retried) {
       EXPECT_EQ(requests[1].json(), requests[0].json());
       EXPECT_EQ(storedCommit("103"), "1");
+      EXPECT_EQ(paperColumn("isCommit"), c.finish ? "1" : "0");
     }
   }
 }
@@ -261,6 +263,38 @@ TEST_F(AnswerUploadTest, FreshAnswersAreNotHeldBehindARetry) {
   EXPECT_EQ(sent(), 4u);
 }
 
+// The service closes a paper on its finishing answer: that answer waits while other answers of its
+// paper wait for their retry, and goes once they have been answered. Other papers' retries do not
+// hold it.
+TEST_F(AnswerUploadTest, APapersFinishingAnswerWaitsForTheRetriesOfItsPaper) {
+  storePaper("800002", "201");
+  standin_.script("/exam/answer", StandinScript::dropped());
+  standin_.script("/exam/answer", StandinScript::dropped());
+  standin_.script("/exam/answer", StandinScript::text(R"({"msg":"ok"})"), true);
+  queue(item(answered("201", "A", "0", "800002"), false));
+  queue(item(answered("101", "A"), false));
+  waitForQueue();
+  ASSERT_EQ(AnswerUploadBackoff::shared().waitingCount(), 2u);
+  queue(item(answered("C1a", "B", "C1"), false));
+  queue(item(answered("103", "C"), true));
+  waitForQueue();
+  EXPECT_EQ(sent(), 3u);
+  EXPECT_EQ(AnswerUploadBackoff::shared().heldCount(), 1u);
+  EXPECT_EQ(paperColumn("isCommit"), "0");
+
+  time_.advance(1s);  // 800002's retry
+  waitForQueue();
+  EXPECT_EQ(AnswerUploadBackoff::shared().heldCount(), 1u);
+  time_.advance(1s);  // 800001's retry, then its finishing answer
+  waitForQueue();
+  std::vector<std::string> order;
+  for (const auto& r : standin_.requestsTo("/exam/answer")) order.push_back(r.json()["questionId"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"201", "101", "C1a", "201", "101", "103"}));
+  EXPECT_EQ(AnswerUploadBackoff::shared().heldCount(), 0u);
+  EXPECT_EQ(paperColumn("isCommit"), "1");
+  EXPECT_EQ(storedCommit("101"), "1");
+}
+
 // The body from a stored record: a given-up answer goes out empty and unconfirmed; "finish" follows
 // the position given.
 TEST_F(AnswerUploadTest, BodyFromTheStoredRecord) {
@@ -332,11 +366,11 @@ TEST_F(AnswerUploadTest, TheSynchronisationDoesNotWaitForARetry) {
   standin_.script("/exam/answer", StandinScript::dropped());
   standin_.script("/exam/answer", StandinScript::text(R"({"msg":"ok"})"), true);
   answered("101", "A");
-  answered("103", "B");
+  answered("C1a", "B", "C1");
   QuestionUserAttributes::UploadAnswerFormAPIAtPaperArray(
       Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID("7"), kToken);
   EXPECT_EQ(storedCommit("101"), "0");
-  EXPECT_EQ(storedCommit("103"), "1");
+  EXPECT_EQ(storedCommit("C1a"), "1");
   EXPECT_EQ(AnswerUploadBackoff::shared().waitingCount(), 1u);
   time_.advance(1s);
   waitForQueue();
