@@ -1,4 +1,5 @@
 #include <chrono>
+#include <thread>
 
 #include "content/AnswerUploadBackoff.h"
 #include "content/Paper.h"
@@ -375,6 +376,44 @@ TEST_F(AnswerUploadTest, TheSynchronisationDoesNotWaitForARetry) {
   time_.advance(1s);
   waitForQueue();
   EXPECT_EQ(storedCommit("101"), "1");
+}
+
+class AnswerUploadConcurrencyTest : public AnswerUploadTest {};
+
+// The synchronisation's direct sends, the queue's sends and the retries of both run at once, half of
+// the requests failing: in the end every answer and both papers are committed.
+TEST_F(AnswerUploadConcurrencyTest, DirectQueuedAndRetriedSendsTogether) {
+  for (int i = 0; i < 12; ++i) {
+    standin_.script("/exam/answer",
+                    i % 2 == 0 ? StandinScript::dropped() : StandinScript::text(R"({"msg":"ok"})"));
+  }
+  standin_.script("/exam/answer", StandinScript::text(R"({"msg":"此题已提交过"})"), true);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) ids.push_back("30" + std::to_string(i));
+  storePaper("800002", platform::text::join(ids, ","));
+  for (const auto& id : ids) answered(id, "A", "0", "800002");
+  std::vector<UploadWorkItem> screen;
+  for (const auto& [id, parent] : std::vector<std::pair<const char*, const char*>>{
+           {"101", "0"}, {"C1a", "C1"}, {"C1b", "C1"}, {"103", "0"}}) {
+    screen.push_back(item(answered(id, "B", parent), std::string(id) == "103"));
+  }
+
+  std::thread synchronisation([] {
+    QuestionUserAttributes::UploadAnswerFormAPIAtPaperArray(
+        Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID("7"), kToken);
+  });
+  for (auto& work : screen) queue(work);
+  synchronisation.join();
+  for (int round = 0;
+       round < 20 && count("select count(*) from QuestionUserAttributes where isCommit='0'") > 0; ++round) {
+    time_.advance(AnswerUploadBackoff::kLongestPause);
+    waitForQueue();
+  }
+  platform::RunLoop::main().runPending();
+  EXPECT_EQ(count("select count(*) from QuestionUserAttributes where isCommit='0'"), 0);
+  EXPECT_EQ(paperColumn("isCommit", "800001"), "1");
+  EXPECT_EQ(paperColumn("isCommit", "800002"), "1");
+  for (const auto& work : screen) EXPECT_EQ(work.questionModel->userAttributes->isCommit, "1");
 }
 
 }  // namespace
