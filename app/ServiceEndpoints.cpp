@@ -7,7 +7,8 @@ const ServiceEndpoint exam_makequizbyrule_m{"/exam/makequizbyrule_m", RequestFor
 const ServiceEndpoint exam_makequizbyrule{"/exam/makequizbyrule", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_makedaypracticepaperbyerrorquestions_m{
     "/exam/makedaypracticepaperbyerrorquestions_m", RequestForm::PostTokenInBody, 10};
-const ServiceEndpoint exam_answer{"/exam/answer", RequestForm::PostTokenInBody, 180};
+const ServiceEndpoint exam_answer{"/exam/answer", RequestForm::PostTokenInBody, 180,
+                                  SuccessTest::ContainsError};
 const ServiceEndpoint exam_updatelonganswer{"/exam/updatelonganswer", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_questiongoodbad{"/exam/questiongoodbad", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_errquestionback{"/exam/errquestionback", RequestForm::PostTokenInBody, 10};

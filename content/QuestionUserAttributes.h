@@ -10,8 +10,10 @@
 namespace zorbe {
 
 class OutLineInfo;
+class Paper;
 class Question;
 class QuestionExpand;
+struct UploadWorkItem;
 
 // The pupil's answer to one question of one paper, with the note and the teacher's remark on it.
 class QuestionUserAttributes {
@@ -77,6 +79,30 @@ class QuestionUserAttributes {
                                                               const std::string& paperID);
   static bool DeleteAllQuestionUserAttributesWithUserID(const std::string& userID,
                                                         const std::string& paperID);
+
+  // --- answer upload and finished-answer fetch ---
+  // Queues the sending of one answer on the answer-upload queue (one at a time), ahead of the
+  // normal ones when `isHighLevel`; returns at once.
+  void AddUploadUserAttributesOperationWithDictionary(UploadWorkItem item, bool isHighLevel);
+  // Sends one answer and applies the reply; blocks for the length of the request. "ok", "此题已提交过"
+  // and "此试卷已提交" commit the answer record (and the paper when the body says "finish" "1"),
+  // through the store and on the main run loop in the item's records. A transport failure, a reply
+  // that is no JSON or has no entries, one that contains "error" or a status outside 2xx is tried
+  // again after AnswerUploadBackoff's pause; any other reply (a JSON list too) leaves the answer for
+  // the next synchronisation.
+  void uploadQuestion(const UploadWorkItem& item);
+  // The body of "/exam/answer" from the question's stored answer record, "finish" "1" when the
+  // paper's questionCount is position + 1. An answer "不会" is sent empty with "isConfirm" "0".
+  static nlohmann::ordered_json uploadQuestionAnswer(const Question& question, const Paper& paper,
+                                                     const std::string& accessToken, int index);
+  // Sends every answer held in the papers' questionArray on the calling thread, each with its
+  // question's position in its paper; the answer that finishes a paper goes after the paper's
+  // others. Failures wait for their retry on the clock, so this never waits for one.
+  static void UploadAnswerFormAPIAtPaperArray(const std::vector<std::shared_ptr<Paper>>& papers,
+                                              const std::string& accessToken);
+  // Fetches the paper's finished answers, stores them (a paper's writes in one transaction) with
+  // the notes they carry, and recounts the paper's right and unfinished counts. Blocks.
+  static void GetAnswerFormAPIAtPaper(const std::shared_ptr<Paper>& paper, const std::string& accessToken);
 };
 
 }  // namespace zorbe
