@@ -94,6 +94,16 @@ class Paper : public std::enable_shared_from_this<Paper>, public platform::HttpR
   // Called once the pre-fetch's requests have all ended.
   void queueFinish();
 
+  // --- the synchronisation's download of this paper ---
+  // Queues downLoadPaper on the paper-download queue; `finished` runs after it, on the same
+  // thread (not when the operation is cancelled before it starts).
+  void addDownLoadPaperOperation(std::function<void()> finished);
+  // Question ids, missing question bodies, finished answers, then the teacher's remarks (their
+  // fetch goes on in the background). Blocking; each step uses the token current at that step.
+  void downLoadPaper();
+  void getQuestionFromAPIWithAccessToken(const std::string& accessToken);
+  void getQuestionUserAttributesFormAPIWithAccessToken(const std::string& accessToken);
+
   // Kinds 5 to 10: the papers set by teachers, schools, public and past papers.
   static bool isHomeWorkKind(const std::string& examType);
 
