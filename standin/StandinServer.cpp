@@ -121,36 +121,6 @@ StandinServer::StandinServer(Options options)
     response.set_content(list.dump(-1, ' ', false, ordered_json::error_handler_t::replace),
                          "application/json; charset=utf-8");
   });
-  server_->Get("/_standin/faults", [this](const httplib::Request&, httplib::Response& response) {
-    ordered_json given = ordered_json::array();
-    for (const auto& fault : faultsGiven())
-      given.push_back({{"path", fault.path}, {"fault", nameOf(fault.fault)}});
-    std::lock_guard lock(mutex_);
-    response.set_content(ordered_json({{"every", faults_ ? faults_->every : 0}, {"given", given}}).dump(),
-                         "application/json; charset=utf-8");
-  });
-  server_->Post("/_standin/faults", [this](const httplib::Request& request, httplib::Response& response) {
-    const ordered_json body = platform::BoundedJson::parse(request.body).value;
-    if (!body.is_object()) {
-      response.status = 400;
-      response.set_content(R"({"error":"invalid_request","msg":"a JSON object"})",
-                           "application/json; charset=utf-8");
-      return;
-    }
-    StandinFaults faults;
-    faults.every = static_cast<std::size_t>(
-        std::max<long long>(0, platform::text::integerValue(platform::text::valueText(body, "every"))));
-    if (body.contains("delayMs"))
-      faults.delay =
-          std::chrono::milliseconds(platform::text::integerValue(platform::text::valueText(body, "delayMs")));
-    if (body.contains("paths") && body["paths"].is_array()) {
-      for (const auto& path : body["paths"]) {
-        if (path.is_string()) faults.paths.push_back(path.get<std::string>());
-      }
-    }
-    setFaults(faults.every > 0 ? std::optional(faults) : std::nullopt);
-    response.set_content(R"({"msg":"ok"})", "application/json; charset=utf-8");
-  });
   // Requests with a body are read raw, so that a multipart body that does not close (the photo
   // upload's) reaches its handler as it was sent: cpp-httplib would parse (and refuse) it, so its
   // content type is put aside before the body is read and restored in the record.
@@ -278,6 +248,32 @@ platform::TimePoint StandinServer::now() const {
   return options_.clock ? options_.clock->now() : platform::time::now();
 }
 
+StandinReply StandinServer::faultControl(const StandinRequest& request) {
+  if (request.method == "GET") {
+    ordered_json given = ordered_json::array();
+    for (const auto& fault : faultsGiven())
+      given.push_back({{"path", fault.path}, {"fault", nameOf(fault.fault)}});
+    std::lock_guard lock(mutex_);
+    return StandinReply::json({{"every", faults_ ? faults_->every : 0}, {"given", given}});
+  }
+  const ordered_json body = request.json();
+  if (!body.is_object()) return StandinReply::error("invalid_request", "a JSON object");
+  StandinFaults faults;
+  faults.every = static_cast<std::size_t>(
+      std::max<long long>(0, platform::text::integerValue(platform::text::valueText(body, "every"))));
+  if (body.contains("delayMs")) {
+    faults.delay = std::chrono::milliseconds(
+        std::max<long long>(0, platform::text::integerValue(platform::text::valueText(body, "delayMs"))));
+  }
+  if (body.contains("paths") && body["paths"].is_array()) {
+    for (const auto& path : body["paths"]) {
+      if (path.is_string()) faults.paths.push_back(path.get<std::string>());
+    }
+  }
+  setFaults(faults.every > 0 ? std::optional(faults) : std::nullopt);
+  return StandinReply::json({{"msg", "ok"}});
+}
+
 std::optional<StandinFault> StandinServer::takeFault(const std::string& path,
                                                      std::chrono::milliseconds& delay) {
   std::lock_guard lock(mutex_);
@@ -392,6 +388,8 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   if (platform::BoundedJson::nestsTooDeep(recorded.body)) {
     reply = StandinReply::error("too_deep", "the request body nests deeper than " +
                                                 std::to_string(platform::BoundedJson::kMaxDepth) + " levels");
+  } else if (recorded.path == "/_standin/faults") {
+    reply = faultControl(recorded);
   } else if (const auto* entry = handlers_.find(recorded.method, recorded.path)) {
     StandinContext context{*store_, options_.bank, now()};
     reply = entry->handler(recorded, context);

@@ -125,6 +125,7 @@ class StandinServer {
  private:
   void handle(const httplib::Request& request, httplib::Response& response, const std::string& body);
   std::optional<StandinScript> takeScript(const std::string& path);
+  StandinReply faultControl(const StandinRequest& request);
   std::optional<StandinFault> takeFault(const std::string& path, std::chrono::milliseconds& delay);
   void answer(const StandinScript& script, httplib::Response& response);
   bool bind();
