@@ -111,12 +111,15 @@ StandinReply finishedAnswers(const StandinRequest& request, StandinContext& cont
         {paper, userID});
     ordered_json answers = ordered_json::array();
     for (const auto& row : rows) {
+      // The mark as the number it is ("1", "0", "-1"), or as sent when it is none.
       const std::string isRight = row.at("is_right").value_or("");
-      const auto right = wholeNumber(isRight.size() > 1 && isRight[0] == '-' ? isRight.substr(1) : isRight);
+      const bool integer =
+          !isRight.empty() && isRight != "-" &&
+          isRight.find_first_not_of("0123456789", isRight[0] == '-' ? 1 : 0) == std::string::npos;
       answers.push_back(
           {{"QuestionID", text::integerValue(row.at("question_id").value_or(""))},
            {"ParentQuestionID", text::integerValue(row.at("parent_id").value_or("0"))},
-           {"IsRight", right ? ordered_json(text::integerValue(isRight)) : ordered_json(isRight)},
+           {"IsRight", integer ? ordered_json(text::integerValue(isRight)) : ordered_json(isRight)},
            {"LongAnswer", row.at("long_answer") ? ordered_json(*row.at("long_answer")) : ordered_json()},
            {"Answer", row.at("answer").value_or("")}});
     }

@@ -15,6 +15,7 @@
 //                             "isPublic": 0, "isReply": 0, "expandInfo": ""}
 //     → {"msg": "ok", "ID": 1}
 //   A refusal is {"error": "invalid_request", "msg": reason} with status 400.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/store/Sandbox.h"

@@ -1,5 +1,7 @@
 // "/msg/getall": the pupil's messages (sent to or by the pupil) whose id is above "maxID", oldest
 // first.
+#include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "platform/text/Text.h"
