@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "standin/StandinRequest.h"
 #include "standin/StandinStore.h"
 
 namespace zorbe::standin {
@@ -13,6 +14,8 @@ class StandinAccounts {
  public:
   // The account id behind an access token; nullopt for an unknown or empty token.
   static std::optional<std::string> userOfToken(StandinStore& store, const std::string& token);
+  // The reply to a request whose token names no account: {"error": "10002", "msg": ...}.
+  static StandinReply unknownToken();
   // A new token for the account.
   static std::string issueToken(StandinStore& store, const std::string& userID);
   // The demo account of the run command.

@@ -8,9 +8,14 @@ StandinHandlers StandinHandlers::standard() {
   StandinHandlers handlers;
   addAccountHandlers(handlers);
   addContentHandlers(handlers);
+  addQuestionHandlers(handlers);
+  addPaperHandlers(handlers);
+  addAnswerHandlers(handlers);
+  addMessageHandlers(handlers);
   addNoticeHandlers(handlers);
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);
+  addControlHandlers(handlers);
   return handlers;
 }
 
@@ -19,6 +24,8 @@ void StandinHandlers::add(std::string method, std::string path, StandinHandler h
 }
 
 void StandinHandlers::addSchema(std::string sql) { schemas_.push_back(std::move(sql)); }
+
+void StandinHandlers::addSeed(StandinSeed seed) { seeds_.push_back(std::move(seed)); }
 
 const StandinHandlers::Entry* StandinHandlers::find(const std::string& method,
                                                     const std::string& path) const {

@@ -11,6 +11,7 @@
 #include "platform/net/Url.h"
 #include "platform/text/BoundedJson.h"
 #include "platform/text/Text.h"
+#include "platform/time/Time.h"
 
 namespace zorbe::standin {
 
@@ -68,6 +69,27 @@ StandinScript StandinScript::dropped() {
   return script;
 }
 
+StandinScript StandinScript::cut(std::string body, int status) {
+  StandinScript script = text(std::move(body), status);
+  script.contentType = "application/json; charset=utf-8";
+  script.cutBody = true;
+  return script;
+}
+
+const char* nameOf(StandinFault fault) {
+  switch (fault) {
+    case StandinFault::dropped:
+      return "dropped";
+    case StandinFault::delayed:
+      return "delayed";
+    case StandinFault::serverError:
+      return "serverError";
+    case StandinFault::cutBody:
+      return "cutBody";
+  }
+  return "";
+}
+
 StandinScript StandinScript::chunked(std::string body, std::size_t chunkSize) {
   StandinScript script = text(std::move(body));
   script.chunkSize = std::max<std::size_t>(chunkSize, 1);
@@ -79,6 +101,7 @@ StandinServer::StandinServer(Options options)
       store_(std::make_unique<StandinStore>(options_.data)),
       server_(std::make_unique<httplib::Server>()) {
   for (const auto& schema : handlers_.schemas()) store_->executeScript(schema);
+  for (const auto& seed : handlers_.seeds()) seed(*store_, options_.bank);
 
   server_->set_keep_alive_timeout(1);
   server_->set_tcp_nodelay(true);
@@ -208,6 +231,65 @@ void StandinServer::clearScripts() {
   scripts_.clear();
 }
 
+void StandinServer::setFaults(std::optional<StandinFaults> faults) {
+  std::lock_guard lock(mutex_);
+  faults_ = std::move(faults);
+  faultCount_ = 0;
+  faultTurn_ = 0;
+  faultsGiven_.clear();
+}
+
+std::vector<StandinGivenFault> StandinServer::faultsGiven() const {
+  std::lock_guard lock(mutex_);
+  return faultsGiven_;
+}
+
+platform::TimePoint StandinServer::now() const {
+  return options_.clock ? options_.clock->now() : platform::time::now();
+}
+
+StandinReply StandinServer::faultControl(const StandinRequest& request) {
+  if (request.method == "GET") {
+    ordered_json given = ordered_json::array();
+    for (const auto& fault : faultsGiven())
+      given.push_back({{"path", fault.path}, {"fault", nameOf(fault.fault)}});
+    std::lock_guard lock(mutex_);
+    return StandinReply::json({{"every", faults_ ? faults_->every : 0}, {"given", given}});
+  }
+  const ordered_json body = request.json();
+  if (!body.is_object()) return StandinReply::error("invalid_request", "a JSON object");
+  StandinFaults faults;
+  faults.every = static_cast<std::size_t>(
+      std::max<long long>(0, platform::text::integerValue(platform::text::valueText(body, "every"))));
+  if (body.contains("delayMs")) {
+    faults.delay = std::chrono::milliseconds(
+        std::max<long long>(0, platform::text::integerValue(platform::text::valueText(body, "delayMs"))));
+  }
+  if (body.contains("paths") && body["paths"].is_array()) {
+    for (const auto& path : body["paths"]) {
+      if (path.is_string()) faults.paths.push_back(path.get<std::string>());
+    }
+  }
+  setFaults(faults.every > 0 ? std::optional(faults) : std::nullopt);
+  return StandinReply::json({{"msg", "ok"}});
+}
+
+std::optional<StandinFault> StandinServer::takeFault(const std::string& path,
+                                                     std::chrono::milliseconds& delay) {
+  std::lock_guard lock(mutex_);
+  if (!faults_ || faults_->every == 0) return std::nullopt;
+  if (!faults_->paths.empty() &&
+      std::find(faults_->paths.begin(), faults_->paths.end(), path) == faults_->paths.end())
+    return std::nullopt;
+  if (++faultCount_ % faults_->every != 0) return std::nullopt;
+  constexpr StandinFault kTurns[] = {StandinFault::dropped, StandinFault::delayed, StandinFault::serverError,
+                                     StandinFault::cutBody};
+  const StandinFault fault = kTurns[faultTurn_++ % std::size(kTurns)];
+  faultsGiven_.push_back({path, fault});
+  delay = faults_->delay;
+  return fault;
+}
+
 std::optional<StandinScript> StandinServer::takeScript(const std::string& path) {
   std::lock_guard lock(mutex_);
   auto it = scripts_.find(path);
@@ -227,6 +309,16 @@ void StandinServer::answer(const StandinScript& script, httplib::Response& respo
     // Headers go out, then the connection closes before the body.
     response.set_chunked_content_provider("text/plain",
                                           [](std::size_t, httplib::DataSink&) { return false; });
+    return;
+  }
+  if (script.cutBody) {
+    auto body = std::make_shared<std::string>(script.body);
+    response.set_content_provider(body->size(), script.contentType,
+                                  [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    const std::size_t half = body->size() / 2;
+                                    if (offset >= half) return false;  // the connection closes here
+                                    return sink.write(body->data() + offset, std::min(length, half - offset));
+                                  });
     return;
   }
   if (script.chunkSize > 0) {
@@ -265,24 +357,50 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   if (putAside) recorded.headers.emplace_back("Content-Type", request.get_header_value(kPutAsideContentType));
   recorded.body = body;
   recorded.remotePort = request.remote_port;
-  if (options_.keepRequests > 0) {
+  // The stand-in's own paths are neither recorded nor faulted.
+  const bool control = recorded.path.rfind("/_standin/", 0) == 0;
+  if (options_.keepRequests > 0 && !control) {
     std::lock_guard lock(mutex_);
     if (requests_.size() >= options_.keepRequests) requests_.pop_front();
     requests_.push_back(recorded);
   }
 
-  if (auto script = takeScript(recorded.path)) return answer(*script, response);
+  std::chrono::milliseconds faultDelay{0};
+  std::optional<StandinFault> fault;
+  if (!control) fault = takeFault(recorded.path, faultDelay);
+  const StandinFault kind = fault.value_or(StandinFault::delayed);
+  if (fault && kind == StandinFault::dropped) return answer(StandinScript::dropped(), response);
+  if (fault && kind == StandinFault::serverError) {
+    return answer(
+        StandinScript::json({{"error", "server_error"}, {"msg", "the stand-in failed this request"}}, 500),
+        response);
+  }
+  // A delayed or cut reply is the real one: the request is handled, its reply lost on the way.
+  auto faulted = [&](StandinScript script) {
+    if (fault && kind == StandinFault::delayed) script.delay = std::max(script.delay, faultDelay);
+    if (fault && kind == StandinFault::cutBody) script.cutBody = true;
+    return script;
+  };
+
+  if (auto script = takeScript(recorded.path)) return answer(faulted(*script), response);
 
   StandinReply reply;
   if (platform::BoundedJson::nestsTooDeep(recorded.body)) {
     reply = StandinReply::error("too_deep", "the request body nests deeper than " +
                                                 std::to_string(platform::BoundedJson::kMaxDepth) + " levels");
+  } else if (recorded.path == "/_standin/faults") {
+    reply = faultControl(recorded);
   } else if (const auto* entry = handlers_.find(recorded.method, recorded.path)) {
-    StandinContext context{*store_, options_.bank};
+    StandinContext context{*store_, options_.bank, now()};
     reply = entry->handler(recorded, context);
   } else {
     reply = StandinReply::error(
         "not_found", "the stand-in service has no endpoint " + recorded.method + " " + recorded.path, 404);
+  }
+  if (fault) {
+    StandinScript script = StandinScript::text(reply.body, reply.status);
+    script.contentType = reply.contentType;
+    return answer(faulted(script), response);
   }
   response.status = reply.status;
   response.set_content(reply.body, reply.contentType);

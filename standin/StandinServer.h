@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "standin/StandinHandlers.h"
 #include "standin/StandinRequest.h"
 #include "standin/StandinStore.h"
@@ -34,18 +35,46 @@ struct StandinScript {
   std::chrono::milliseconds delay{0};  // waited before answering (past a client's time-out)
   bool dropConnection = false;         // the connection closes after the status line and headers
   std::size_t chunkSize = 0;           // nonzero: the body goes out chunked, in pieces of this size
+  bool cutBody = false;                // the whole body's length is announced, half of it goes out,
+                                       // then the connection closes
 
   static StandinScript text(std::string body, int status = 200);
   static StandinScript json(const nlohmann::ordered_json& body, int status = 200);
   static StandinScript delayed(std::chrono::milliseconds delay);
   static StandinScript dropped();
   static StandinScript chunked(std::string body, std::size_t chunkSize);
+  static StandinScript cut(std::string body, int status = 200);
+};
+
+// The faults of the fault mode, in the order it gives them.
+enum class StandinFault {
+  dropped,      // the connection closes after the status line and headers; the request is not handled
+  delayed,      // the request is handled and its reply comes after StandinFaults::delay
+  serverError,  // status 500 with an error object; the request is not handled
+  cutBody,      // the request is handled and the connection closes in the middle of its reply's body
+};
+const char* nameOf(StandinFault fault);  // "dropped", "delayed", "serverError", "cutBody"
+
+// The fault mode: every `every`th counted request (the third, sixth, ... for 3) gets a fault, the
+// kinds taking turns in the order of StandinFault. Counted are the API requests (not the stand-in's
+// own "/_standin/" paths) to one of `paths`, or to any path when `paths` is empty.
+struct StandinFaults {
+  std::size_t every = 3;
+  std::vector<std::string> paths;
+  std::chrono::milliseconds delay{2000};  // past the client's time-out
+};
+
+struct StandinGivenFault {
+  std::string path;
+  StandinFault fault;
 };
 
 // The stand-in API, resource and web service: a cpp-httplib server on loopback. The most recent
 // requests are recorded (Options::keepRequests of them); each path can be scripted; the standard
 // handlers (StandinHandlers) answer the rest, and a path without a handler answers a clear error,
-// as does a JSON body that nests too deeply (400, "too_deep").
+// as does a JSON body that nests too deeply (400, "too_deep"). The fault mode (setFaults, or
+// POST /_standin/faults with {"every": 3, "paths": [...], "delayMs": 2000}; {"every": 0} ends it;
+// GET /_standin/faults lists the faults given) breaks every few requests for the fault scenarios.
 class StandinServer {
  public:
   struct Options {
@@ -56,6 +85,8 @@ class StandinServer {
     // How many of the most recent requests are kept for requests() and GET /_standin/requests;
     // older ones are dropped, oldest first.
     std::size_t keepRequests = kDefaultKeptRequests;
+    // The service's clock (paper and message times, list versions); empty: the process clock.
+    std::shared_ptr<platform::Clock> clock = nullptr;
   };
   static constexpr std::size_t kDefaultKeptRequests = 10000;
 
@@ -81,11 +112,21 @@ class StandinServer {
   void script(const std::string& path, StandinScript script, bool always = false);
   void clearScripts();
 
+  // Turns the fault mode on (or off, with nullopt); either way the count and the turn start again
+  // and the list of given faults is emptied.
+  void setFaults(std::optional<StandinFaults> faults);
+  std::vector<StandinGivenFault> faultsGiven() const;
+
+  // The service's time now (Options::clock).
+  platform::TimePoint now() const;
+
   StandinStore& store() { return *store_; }
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response, const std::string& body);
   std::optional<StandinScript> takeScript(const std::string& path);
+  StandinReply faultControl(const StandinRequest& request);
+  std::optional<StandinFault> takeFault(const std::string& path, std::chrono::milliseconds& delay);
   void answer(const StandinScript& script, httplib::Response& response);
   bool bind();
 
@@ -106,6 +147,10 @@ class StandinServer {
     bool always;
   };
   std::map<std::string, std::vector<Scripted>> scripts_;
+  std::optional<StandinFaults> faults_;
+  std::size_t faultCount_ = 0;  // counted requests since the mode was set
+  std::size_t faultTurn_ = 0;   // faults given since then
+  std::vector<StandinGivenFault> faultsGiven_;
 };
 
 }  // namespace zorbe::standin

@@ -64,6 +64,10 @@ std::optional<std::string> StandinAccounts::userOfToken(StandinStore& store, con
   return value(rows.front(), "user_id");
 }
 
+StandinReply StandinAccounts::unknownToken() {
+  return StandinReply::json({{"error", "10002"}, {"msg", "accessToken 无效"}});
+}
+
 std::string StandinAccounts::issueToken(StandinStore& store, const std::string& userID) {
   if (sodium_init() < 0) return {};
   unsigned char bytes[16];
@@ -135,7 +139,7 @@ StandinReply temporaryUser(const StandinRequest& request, StandinContext& contex
 
 StandinReply userInfo(const StandinRequest& request, StandinContext& context) {
   auto userID = StandinAccounts::userOfToken(context.store, request.accessToken());
-  if (!userID) return StandinReply::json({{"error", "10002"}, {"msg", "accessToken 无效"}});
+  if (!userID) return StandinAccounts::unknownToken();
   auto rows = context.store.query("SELECT * FROM accounts WHERE user_id = ?", {userID});
   if (rows.empty()) return StandinReply::json({{"error", "10002"}, {"msg", "账号不存在"}});
   const auto& row = rows.front();

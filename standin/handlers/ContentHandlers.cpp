@@ -6,6 +6,7 @@
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 #include "standin/StandinHandlers.h"
+#include "standin/StandinQuestions.h"
 #include "standin/handlers/StandinEndpoints.h"
 
 namespace zorbe::standin {
@@ -13,11 +14,6 @@ namespace zorbe::standin {
 namespace {
 
 using nlohmann::ordered_json;
-
-std::filesystem::path bankFolder(const StandinContext& context) {
-  if (!context.bank.empty()) return context.bank;
-  return std::filesystem::path(ZORBE_SOURCE_DIR) / "standin" / "bank";
-}
 
 std::string contentTypeOf(const std::filesystem::path& file) {
   const std::string extension = file.extension().string();
@@ -36,6 +32,22 @@ bool isPlainName(const std::string& name) {
     if (!(std::isalnum(c) || c == '-' || c == '_' || c == '.')) return false;
   }
   return true;
+}
+
+// The bank picture a name stands for: generated questions give each of their pictures an address
+// of its own, "g<question id>-<n>-<file>", which serves the bank's <file>.
+std::string bankPictureName(const std::string& name) {
+  if (name.size() < 2 || name[0] != 'g') return name;
+  const auto first = name.find('-');
+  const auto second = first == std::string::npos ? first : name.find('-', first + 1);
+  if (second == std::string::npos || first < 2 || second == first + 1) return name;
+  auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  };
+  return digits(1, first) && digits(first + 1, second) ? name.substr(second + 1) : name;
 }
 
 constexpr const char* kTables =
@@ -64,7 +76,7 @@ StandinReply updateLongAnswer(const StandinRequest& request, StandinContext& con
 StandinReply questionPicture(const StandinRequest& request, StandinContext& context) {
   const std::string name = request.path.substr(std::string("/upload/q/").size());
   if (!isPlainName(name)) return StandinReply::error("not_found", "no such picture", 404);
-  const auto file = bankFolder(context) / "pictures" / name;
+  const auto file = StandinQuestions::bankFolder(context.bank) / "pictures" / bankPictureName(name);
   auto bytes = platform::readFile(file);
   if (!bytes) return StandinReply::error("not_found", "no such picture", 404);
   StandinReply reply;

@@ -28,7 +28,7 @@ constexpr const char* kTables =
 
 StandinReply missionList(const StandinRequest& request, StandinContext& context) {
   auto userID = StandinAccounts::userOfToken(context.store, request.accessToken());
-  if (!userID) return StandinReply::json({{"error", "10002"}, {"msg", "accessToken 无效"}});
+  if (!userID) return StandinAccounts::unknownToken();
   auto rows =
       context.store.query("SELECT * FROM notices WHERE user_id IS NULL OR user_id = ? ORDER BY id", {userID});
   auto list = nlohmann::ordered_json::array();
