@@ -30,13 +30,15 @@ void HeadlessPageHost::reportReady() {
   if (script_) script_->pageDidBecomeReady(*this);
   // A message the page's handlers post while the held ones go out is appended and reached in turn;
   // a handler that unloads the page stops the rest, which stay held for the next page.
+  flushing_ = true;
   for (std::size_t i = 0; i < messages_.size() && generation_ == generation; ++i)
     if (!messages_[i].delivered) deliver(i);
+  flushing_ = false;
 }
 
 void HeadlessPageHost::postMessage(const std::string& name, const nlohmann::ordered_json& value) {
   messages_.push_back({name, value, false});
-  if (ready_) deliver(messages_.size() - 1);
+  if (ready_ && !flushing_) deliver(messages_.size() - 1);
 }
 
 void HeadlessPageHost::deliver(std::size_t index) {

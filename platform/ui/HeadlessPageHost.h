@@ -73,6 +73,7 @@ class HeadlessPageHost : public PageHost, public std::enable_shared_from_this<He
 
   std::string html_, url_;
   bool ready_ = false;
+  bool flushing_ = false;  // the held messages are going out: a new one queues behind them
   std::atomic<bool> loaded_{false};
   // Counts loads and unloads, so that a reply of an earlier page never reaches the native side.
   std::atomic<unsigned long> generation_{0};
