@@ -92,7 +92,7 @@ std::string documentTitle(const std::string& html) {
 // document order, each once.
 std::vector<std::string> referencedResources(const std::string& html) {
   static const Regex reference(
-      "<(?:img|script|link)\\b[^>]*?\\b(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))",
+      "<(?:img|script|link)\\s(?:[^>]*?\\s)?(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))",
       Regex::CaseInsensitive | Regex::DotAll);
   std::vector<std::string> found;
   std::set<std::string> seen;
@@ -157,8 +157,8 @@ void WebView::stopLoading() {
   loading_ = false;
 }
 
-bool WebView::navigate(const URLRequest& request, WebViewNavigationType type,
-                       std::optional<std::string> html) {
+bool WebView::navigate(URLRequest request, WebViewNavigationType type, std::optional<std::string> html) {
+  if (request.mainDocumentURL.empty()) request.mainDocumentURL = request.url;
   if (auto d = delegate.lock())
     if (!d->shouldStartLoadWithRequest(*this, request, type)) return false;
   stopLoading();

@@ -137,7 +137,7 @@ class WebView : public View {
   };
   struct InFlight;
   // Asks the delegate, then loads `request` (or, with `html`, that text at its address).
-  bool navigate(const URLRequest& request, WebViewNavigationType type, std::optional<std::string> html);
+  bool navigate(URLRequest request, WebViewNavigationType type, std::optional<std::string> html);
   static Loaded loadDocument(URLRequest request, std::optional<std::string> html,
                              const std::shared_ptr<InFlight>& inFlight);
   void finish(Loaded loaded);

@@ -230,7 +230,8 @@ TEST_F(WebViewTest, EveryResourceTheDocumentNamesIsAskedOfTheCacheOnce) {
   const std::string html =
       "<html><head><link rel=\"stylesheet\" href=\"style.css\"><SCRIPT src='js/page.js'></SCRIPT></head>"
       "<body><img src=\"pic/a.png\" WIDTH=\"15\"/><img\n class=\"x\" src=pic/a.png>"
-      "<a href=\"not-a-resource.html\">link</a><img src=\"data:image/png;base64,AAAA\">"
+      "<a href=\"not-a-resource.html\">link</a><img data-src=\"lazy.png\" alt=\"x\"><img "
+      "src=\"data:image/png;base64,AAAA\">"
       "<img src=\"http://other.zorbe.test/p.jpg\"><img src=\"file://" +
       (sandbox.root() / "local.png").string() + "\"><img src=\"file://" +
       (sandbox.root() / "none.png").string() + "\"></body></html>";
