@@ -306,5 +306,43 @@ TEST_F(WebViewTest, TheDescriptionCarriesAddressTitleAndWhatThePageShows) {
   EXPECT_FALSE(web->describe().contains("page"));
 }
 
+// Many views load at once, over the network and from text, while some are stopped mid-way: each
+// that runs on tells its own result, the stopped ones tell none.
+TEST_F(WebViewTest, ConcurrencyViewsLoadAtOnceAndStopWhileLoading) {
+  standin.script("/page.html",
+                 StandinScript::text("<title>网络</title><img src=\"a.png\"><script src=\"b.js\">"), true);
+  constexpr int kViews = 8;
+  std::vector<std::shared_ptr<WebView>> views;
+  std::vector<std::shared_ptr<RecordingDelegate>> delegates;
+  for (int i = 0; i < kViews; ++i) {
+    views.push_back(View::make<WebView>(Rect{0, 0, 320, 480}));
+    delegates.push_back(std::make_shared<RecordingDelegate>());
+    views.back()->delegate = delegates.back();
+    if (i % 2)
+      views.back()->loadRequest("http://pages.zorbe.test/page.html");
+    else
+      views.back()->loadHTMLString("<title>文本" + std::to_string(i) + "</title><img src=\"c.png\">",
+                                   "http://pages.zorbe.test/");
+    if (i % 4 == 3) views.back()->stopLoading();
+  }
+  ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    return std::none_of(views.begin(), views.end(), [](const auto& v) { return v->isLoading(); });
+  }));
+  waitForGlobalQueues();
+  runPending();
+  for (int i = 0; i < kViews; ++i) {
+    SCOPED_TRACE(i);
+    const auto& events = delegates[i]->events;
+    if (i % 4 == 3) {
+      EXPECT_EQ(events.size(), 1u);  // asked, then stopped before anything was told
+      EXPECT_FALSE(views[i]->pageHost().isPageLoaded());
+    } else {
+      ASSERT_EQ(events.size(), 3u);
+      EXPECT_EQ(events[2], "finish " + (i % 2 ? std::string("网络") : "文本" + std::to_string(i)));
+      EXPECT_EQ(views[i]->resources().size(), i % 2 ? 2u : 1u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorbe::platform
