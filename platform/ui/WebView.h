@@ -39,7 +39,7 @@ struct WebViewError {
 
 // Told of a web view's loads, on the main thread. Each load that starts reports its start and then
 // either its finish or its failure, once each; a load replaced by another load or ended by
-// stopLoading reports neither.
+// stopLoading reports no finish and no failure (nor its start, if the loop had not reached it).
 class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
