@@ -58,9 +58,6 @@ std::string hostOfSetting(const std::string& value) {
   return platform::text::contains(value, "://") ? platform::Url::host(value) : value;
 }
 
-std::mutex sharedMutex;
-std::shared_ptr<CustomURLCache> sharedCache;
-
 }  // namespace
 
 CustomURLCache::CustomURLCache(std::size_t memoryCapacity, std::size_t diskCapacity,
@@ -77,13 +74,11 @@ std::shared_ptr<CustomURLCache> CustomURLCache::install() {
 }
 
 std::shared_ptr<CustomURLCache> CustomURLCache::sharedURLCache() {
-  std::lock_guard lock(sharedMutex);
-  return sharedCache;
+  return std::dynamic_pointer_cast<CustomURLCache>(platform::URLCache::sharedURLCache());
 }
 
 void CustomURLCache::setSharedURLCache(std::shared_ptr<CustomURLCache> cache) {
-  std::lock_guard lock(sharedMutex);
-  std::swap(sharedCache, cache);
+  platform::URLCache::setSharedURLCache(std::move(cache));
 }
 
 std::filesystem::path CustomURLCache::documentsFolder() {

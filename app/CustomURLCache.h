@@ -10,29 +10,20 @@
 #include <string_view>
 
 #include "platform/net/HttpRequest.h"
+#include "platform/net/URLCache.h"
 
 namespace zorbe {
 
-// A resource load of a web view.
-struct URLRequest {
-  std::string url;
-};
-
-// A response served from a cache: the body with its media type and text encoding.
-struct CachedURLResponse {
-  std::string url;
-  std::string MIMEType;
-  long long expectedContentLength = 0;
-  std::optional<std::string> textEncodingName;
-  std::string data;
-};
+using platform::CachedURLResponse;
+using platform::URLRequest;
 
 // The process-wide URL cache of the web views. The first level keeps responses in memory (up to
 // its memory capacity); the second serves pictures, scripts and style sheets from the folders
 // "<documents>/cache/K(url)" ("data", "mime", "encoding"), so that question pages show their
 // pictures offline. Pages of the product's own web hosts are fetched again in the background each
 // time they are asked for. Only replies with a 2xx status are ever stored.
-class CustomURLCache : public platform::HttpRequestDelegate,
+class CustomURLCache : public platform::URLCache,
+                       public platform::HttpRequestDelegate,
                        public std::enable_shared_from_this<CustomURLCache> {
  public:
   static constexpr std::size_t kMemoryCapacity = 5 * 1024 * 1024;
@@ -40,13 +31,14 @@ class CustomURLCache : public platform::HttpRequestDelegate,
   CustomURLCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::filesystem::path diskPath);
 
   // Start-up: creates "<documents>/cache", creates the cache, keeps it in Single and installs it
-  // as the process's shared cache.
+  // as the process's shared cache (the platform's URL cache, which every web view asks).
   static std::shared_ptr<CustomURLCache> install();
+  // The process's shared cache when it is one of these.
   static std::shared_ptr<CustomURLCache> sharedURLCache();
   static void setSharedURLCache(std::shared_ptr<CustomURLCache> cache);
 
-  // Asked before every load of every web view.
-  std::optional<CachedURLResponse> cachedResponseForRequest(const URLRequest& request);
+  // Asked before every load of every web view (on the web views' background threads).
+  std::optional<CachedURLResponse> cachedResponseForRequest(const URLRequest& request) override;
   // True when the request must not be served from files.
   static bool shouldBlockFileCache(const URLRequest& request);
   static std::filesystem::path cacheFilePath(const URLRequest& request);

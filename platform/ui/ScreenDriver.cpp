@@ -10,6 +10,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace zorbe::platform {
@@ -69,7 +71,7 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   }
   bool interactive = !view.controllerType.empty() || dynamic_cast<const Control*>(&view) ||
                      !view.gestureRecognizers().empty() || dynamic_cast<const Window*>(&view) ||
-                     dynamic_cast<const TableViewCell*>(&view);
+                     dynamic_cast<const TableViewCell*>(&view) || dynamic_cast<const WebView*>(&view);
   if (text.empty() && picture.empty() && children.str().empty() && !interactive) return;
   Rect f = view.frame();
   out << std::string(depth * 2, ' ') << view.typeName() << " #" << view.id() << " (" << number(f.x()) << ","
@@ -78,7 +80,7 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   // One line per view: line breaks inside a text show as "\n".
   if (!text.empty()) out << " \"" << replaceLineBreaks(text) << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
-  for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode"})
+  for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page"})
     if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
   out << "\n" << children.str();
 }
@@ -108,10 +110,34 @@ std::vector<std::shared_ptr<View>> ScreenDriver::visibleViews() {
 }
 
 bool ScreenDriver::screenContains(const std::string& text) {
-  for (auto& v : visibleViews())
+  for (auto& v : visibleViews()) {
     if (v->displayText().find(text) != std::string::npos || pictureMatches(v->pictureName(), text))
       return true;
+    if (auto web = std::dynamic_pointer_cast<WebView>(v);
+        web && !web->pageState().is_null() && web->pageState().dump().find(text) != std::string::npos)
+      return true;
+  }
   return false;
+}
+
+std::shared_ptr<WebView> ScreenDriver::visiblePage(const std::string& id) {
+  auto views = visibleViews();
+  auto windows = Application::shared().windows();
+  for (auto& v : views) {
+    auto web = std::dynamic_pointer_cast<WebView>(v);
+    if (!web || !web->window()) continue;
+    if (!id.empty()) {
+      if (web->id() == id) return web;
+      continue;
+    }
+    if (!web->headlessPageHost() || !web->pageHost().isPageLoaded()) continue;
+    Rect b = web->bounds();
+    Point centre = web->convertPointToView({b.midX(), b.midY()}, nullptr);
+    std::shared_ptr<View> hit;
+    for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) hit = (*it)->hitTest(centre);
+    if (hit && (hit == web || hit->isDescendantOf(*web))) return web;
+  }
+  return nullptr;
 }
 
 std::shared_ptr<View> ScreenDriver::find(const std::string& target) {
@@ -390,13 +416,33 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     if (!selectTab(*n)) return fail("tab: no tab " + rest + " on the screen");
     return {};
   }
-  if (command == "page") {
+  if (command == "page" || command == "link") {
+    // An optional "#id" first names the page.
+    std::string id;
+    if (rest.starts_with("#")) {
+      auto gap = rest.find(' ');
+      id = rest.substr(1, gap == std::string::npos ? std::string::npos : gap - 1);
+      rest = gap == std::string::npos ? "" : trimmed(rest.substr(gap + 1));
+    }
+    if (command == "link") {
+      std::string url = unquoted(rest);
+      if (url.empty()) return usage("link [#id] URL");
+      auto page = visiblePage(id);
+      if (!page || !page->pageHost().isPageLoaded()) return fail("link: no page on the screen");
+      // Whether the page follows the link is its delegate's decision, not the command's outcome.
+      page->tapLink(url);
+      settle();
+      return {};
+    }
     auto gap = rest.find(' ');
     std::string name = rest.substr(0, gap);
     std::string json = gap == std::string::npos ? "" : trimmed(rest.substr(gap + 1));
-    if (name.empty() || json.empty()) return usage("page NAME JSON");
+    if (name.empty() || json.empty()) return usage("page [#id] NAME JSON");
     if (!nlohmann::ordered_json::accept(json)) return fail("page: " + json + " is not JSON");
-    if (!pageDelivery || !pageDelivery(name, json)) return fail("no question page");
+    auto page = visiblePage(id);
+    auto host = page ? page->headlessPageHost() : nullptr;
+    if (!host || !host->sendToNative(name, nlohmann::ordered_json::parse(json)))
+      return fail("no question page");
     settle();
     return {};
   }

@@ -15,6 +15,7 @@ namespace zorbe::platform {
 class NavigationController;
 class TabBarController;
 class ViewController;
+class WebView;
 class Window;
 
 // Drives the screen as a person would and reads it as text: the shell's commands and the
@@ -26,7 +27,8 @@ class Window;
 //   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
 //   back                 go back one screen
 //   tab N                choose tab N (counted from 1)
-//   page NAME JSON       deliver a message to the visible question page
+//   page [#id] NAME JSON the visible page sends the message NAME with the value JSON to its screen
+//   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
 //   quit                 stop
@@ -34,6 +36,10 @@ class Window;
 // (a negative, non-finite or too long wait, a tab that is not there, another swipe direction, a
 // text that is not JSON) fails with a message, as does one whose target is not on the screen.
 // Lines that are empty or start with "//" are skipped.
+// The visible page of `page` and `link` is the web view #id, or else the first web view in paint
+// order that shows a page, is visible and is not covered at its centre (a page beneath the others,
+// as a question page is, before a pane laid over part of it). `show` prints each web view's title
+// and what its page reported it shows (page=...), and `expect` finds texts in that too.
 class ScreenDriver {
  public:
   explicit ScreenDriver(std::ostream& out);
@@ -50,11 +56,6 @@ class ScreenDriver {
   // Runs every line; stops at the first failure or quit. Returns the exit status (0, or 1).
   int runScript(std::istream& in);
 
-  // The question page's message delivery, set by whoever creates the driver (the shell wires the
-  // answering screen's): gets the message name and JSON text, answers false when no page is visible.
-  using PageDelivery = std::function<bool(const std::string& name, const std::string& json)>;
-  PageDelivery pageDelivery;
-
   // Pictures that mark a screen's own back button; `back` taps the visible one, else pops.
   std::vector<std::string> backButtonPictures{"back_n", "back_n.png"};
 
@@ -67,6 +68,8 @@ class ScreenDriver {
   bool pan(View& view, Point delta);
   bool back();
   bool selectTab(int number);
+  // The visible page (see above): `id` without "#", or empty for the first; null when none.
+  std::shared_ptr<WebView> visiblePage(const std::string& id = {});
   void wait(double seconds);
   // Runs the tasks that are ready and lays the windows out.
   void settle();

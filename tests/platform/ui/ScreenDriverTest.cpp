@@ -3,12 +3,14 @@
 #include <sstream>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTest.h"
 
@@ -133,10 +135,14 @@ TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
            {"wait 8e9", "wait: wait SECONDS (from 0 to 86400)"},
            {"wait 86400.5", "wait: wait SECONDS (from 0 to 86400)"},
            {"wait 2s", "wait: wait SECONDS (from 0 to 86400)"},
-           {"page", "page: page NAME JSON"},
-           {"page ready", "page: page NAME JSON"},
+           {"page", "page: page [#id] NAME JSON"},
+           {"page ready", "page: page [#id] NAME JSON"},
+           {"page #pages", "page: page [#id] NAME JSON"},
            {"page ready {", "page: { is not JSON"},
            {"page ready {}", "no question page"},
+           {"link", "link: link [#id] URL"},
+           {"link #pages", "link: link [#id] URL"},
+           {"link a.html", "link: no page on the screen"},
            {"show all", "show: takes no argument"},
            {"back 2", "back: takes no argument"},
            {"quit now", "quit: takes no argument"},
@@ -206,6 +212,73 @@ TEST_F(ScreenDriverTest, SwipesPageAScrollViewAndPansDragIt) {
   pages->setIdentifier("pages");
   EXPECT_TRUE(driver.run("pan #pages -100 0").ok);
   EXPECT_EQ(pages->contentOffset().x, 100);
+}
+
+// A page's screen side: its messages and the links it was asked about (it follows none).
+class PageScreen : public WebViewMessageHandler, public WebViewDelegate {
+ public:
+  void webViewDidReceiveMessage(WebView&, const std::string& name,
+                                const nlohmann::ordered_json& value) override {
+    messages.push_back(name + " " + value.dump());
+  }
+  bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, WebViewNavigationType type) override {
+    if (type != WebViewNavigationType::LinkClicked) return true;
+    links.push_back(request.url);
+    return false;
+  }
+  std::vector<std::string> messages, links;
+};
+
+TEST_F(ScreenDriverTest, PageAndLinkReachTheVisiblePageAndShowDescribesIt) {
+  auto makePage = [&](const std::string& id, Rect frame, const std::string& title,
+                      const std::shared_ptr<PageScreen>& screen) {
+    auto web = View::make<WebView>(frame);
+    web->setIdentifier(id);
+    web->setMessageHandler(screen);
+    web->delegate = screen;
+    web->loadHTMLString("<title>" + title + "</title>", "http://pages.zorbe.test/q/index.html");
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }));
+    return web;
+  };
+  auto question = std::make_shared<PageScreen>(), body = std::make_shared<PageScreen>();
+  // The question page beneath everything, a pane with the body page laid over its upper part.
+  auto page = makePage("question", {0, 100, 320, 300}, "第 1 题", question);
+  first->view()->insertSubview(page, 0);
+  auto pane = View::make(Rect{0, 60, 320, 120});
+  pane->addSubview(makePage("body", {0, 0, 320, 120}, "材料", body));
+  first->view()->addSubview(pane);
+  page->headlessPageHost()->reportState({{"stem", "1+1=?"}, {"options", {"A 1", "B 2"}}});
+
+  ASSERT_TRUE(driver.run("show").ok);
+  EXPECT_NE(
+      output.str().find(
+          R"(WebView #question (0,100,320,300) "第 1 题" page={"stem":"1+1=?","options":["A 1","B 2"]})"),
+      std::string::npos)
+      << output.str();
+  EXPECT_TRUE(driver.run("expect B 2").ok);
+  EXPECT_TRUE(driver.run("expect 材料").ok);
+
+  ASSERT_TRUE(driver.run(R"(page getUserAnswers {"userAnswers":["2"]})").ok);
+  ASSERT_TRUE(driver.run("page #body tankuang {}").ok);
+  EXPECT_EQ(question->messages, std::vector<std::string>{R"(getUserAnswers {"userAnswers":["2"]})"});
+  EXPECT_EQ(body->messages, std::vector<std::string>{"tankuang {}"});
+
+  // A link tap is the delegate's to decide; a refused one is still a tap made.
+  ASSERT_TRUE(driver.run("link video.mp4").ok);
+  EXPECT_EQ(question->links, std::vector<std::string>{"http://pages.zorbe.test/q/video.mp4"});
+  EXPECT_EQ(page->title(), "第 1 题");
+
+  // A page laid over the question page takes the commands while it is shown.
+  auto earlier = std::make_shared<PageScreen>();
+  auto cover = makePage("earlier", {0, 100, 320, 300}, "第 2 题", earlier);
+  first->view()->addSubview(cover);
+  ASSERT_TRUE(driver.run("page clickOptions {}").ok);
+  EXPECT_EQ(earlier->messages, std::vector<std::string>{"clickOptions {}"});
+  cover->setHidden(true);
+  ASSERT_TRUE(driver.run("page clickOptions {}").ok);
+  EXPECT_EQ(question->messages.size(), 2u);
+  EXPECT_EQ(earlier->messages.size(), 1u);
+  EXPECT_EQ(driver.run("page #earlier clickOptions {}").error, "no question page");
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+#include "platform/ui/WebView.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/URLCache.h"
+#include "platform/store/Sandbox.h"
+#include "platform/text/Regex.h"
+#include "platform/ui/HeadlessPageHost.h"
+
+namespace zorbe::platform {
+
+namespace {
+
+constexpr const char* kBlankPage = "about:blank";
+
+// Owns a curl URL handle.
+struct UrlHandle {
+  CURLU* handle = curl_url();
+  ~UrlHandle() { curl_url_cleanup(handle); }
+  UrlHandle() = default;
+  UrlHandle(const UrlHandle&) = delete;
+  UrlHandle& operator=(const UrlHandle&) = delete;
+  bool set(const std::string& url) {
+    return handle && curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+  }
+  std::optional<std::string> get(CURLUPart part, unsigned flags = 0) const {
+    char* value = nullptr;
+    if (!handle || curl_url_get(handle, part, &value, flags) != CURLUE_OK || !value) return std::nullopt;
+    std::string text(value);
+    curl_free(value);
+    return text;
+  }
+};
+
+std::string schemeOf(const std::string& url) {
+  auto colon = url.find(':');
+  if (colon == std::string::npos) return {};
+  std::string scheme = url.substr(0, colon);
+  if (scheme.empty() || !std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+      }))
+    return {};
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return scheme;
+}
+
+// `reference` made absolute against `base` (a reference that is absolute already stays as it is);
+// nullopt when it cannot be.
+std::optional<std::string> resolved(const std::string& base, const std::string& reference) {
+  if (!schemeOf(reference).empty()) return reference;
+  UrlHandle url;
+  if (!url.set(base) || !url.set(reference)) return std::nullopt;
+  return url.get(CURLUPART_URL);
+}
+
+std::optional<std::filesystem::path> filePath(const std::string& url) {
+  UrlHandle handle;
+  if (!handle.set(url)) return std::nullopt;
+  return handle.get(CURLUPART_PATH, CURLU_URLDECODE);
+}
+
+std::string decodedEntities(std::string text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+  for (const auto& [entity, character] : entities)
+    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::char_traits<char>::length(entity), character);
+  return text;
+}
+
+std::string trimmed(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+std::string documentTitle(const std::string& html) {
+  static const Regex title("<title[^>]*>(.*?)</title\\s*>", Regex::CaseInsensitive | Regex::DotAll);
+  auto match = title.firstMatch(html);
+  return match && match->groups[1] ? decodedEntities(trimmed(*match->groups[1])) : std::string();
+}
+
+// The addresses the document's img and script elements (src) and link elements (href) name, in
+// document order, each once.
+std::vector<std::string> referencedResources(const std::string& html) {
+  static const Regex reference(
+      "<(?:img|script|link)\\s(?:[^>]*?\\s)?(?:src|href)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))",
+      Regex::CaseInsensitive | Regex::DotAll);
+  std::vector<std::string> found;
+  std::set<std::string> seen;
+  for (const auto& match : reference.matches(html)) {
+    std::string value;
+    for (std::size_t group = 1; group < match.groups.size(); ++group)
+      if (match.groups[group]) value = decodedEntities(trimmed(*match.groups[group]));
+    if (value.empty() || value.starts_with("#")) continue;
+    if (seen.insert(value).second) found.push_back(value);
+  }
+  return found;
+}
+
+bool isFileUrl(const std::string& url) { return schemeOf(url) == "file"; }
+
+}  // namespace
+
+WebView::WebView(Rect frame, std::shared_ptr<PageHost> host)
+    : View(frame), host_(host ? std::move(host) : std::make_shared<HeadlessPageHost>()) {
+  host_->setReplyHandler([this](const std::string& name, const nlohmann::ordered_json& value) {
+    if (auto handler = messageHandler_.lock()) handler->webViewDidReceiveMessage(*this, name, value);
+  });
+}
+
+WebView::~WebView() {
+  host_->setReplyHandler(nullptr);
+  stopLoading();
+}
+
+HeadlessPageHost* WebView::headlessPageHost() const { return dynamic_cast<HeadlessPageHost*>(host_.get()); }
+
+nlohmann::ordered_json WebView::pageState() const { return host_->pageState(); }
+
+void WebView::postMessage(const std::string& name, const nlohmann::ordered_json& value) {
+  host_->postMessage(name, value);
+}
+
+void WebView::loadHTMLString(std::string html, std::string baseURL) {
+  if (baseURL.empty()) baseURL = kBlankPage;
+  navigate(URLRequest{baseURL, baseURL}, WebViewNavigationType::Other, std::move(html));
+}
+
+void WebView::loadRequest(const URLRequest& request) {
+  navigate(request, WebViewNavigationType::Other, std::nullopt);
+}
+
+bool WebView::tapLink(const std::string& href) {
+  if (!host_->isPageLoaded()) return false;
+  const std::string url = resolved(request_.url, href).value_or(href);
+  return navigate(URLRequest{url, url}, WebViewNavigationType::LinkClicked, std::nullopt);
+}
+
+void WebView::stopLoading() {
+  if (!inFlight_) return;
+  {
+    std::lock_guard lock(inFlight_->mutex);
+    inFlight_->cancelled = true;
+    if (inFlight_->request) inFlight_->request->cancel();
+  }
+  inFlight_.reset();
+  ++load_;
+  loading_ = false;
+}
+
+bool WebView::navigate(URLRequest request, WebViewNavigationType type, std::optional<std::string> html) {
+  if (request.mainDocumentURL.empty()) request.mainDocumentURL = request.url;
+  if (auto d = delegate.lock())
+    if (!d->shouldStartLoadWithRequest(*this, request, type)) return false;
+  stopLoading();
+  const unsigned long load = ++load_;
+  loading_ = true;
+  auto inFlight = inFlight_ = std::make_shared<InFlight>();
+  std::weak_ptr<View> weak = weak_from_this();
+  // The start is told from the loop, after the caller has returned; the result follows it.
+  dispatchMain([weak, load] {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (!self || self->load_ != load) return;
+    if (auto d = self->delegate.lock()) d->webViewDidStartLoad(*self);
+  });
+  dispatchGlobal(QueuePriority::Default, [weak, load, inFlight, request, html = std::move(html)]() mutable {
+    Loaded loaded = WebView::loadDocument(std::move(request), std::move(html), inFlight);
+    dispatchMain([weak, load, loaded = std::move(loaded)]() mutable {
+      auto self = std::static_pointer_cast<WebView>(weak.lock());
+      if (!self || self->load_ != load) return;
+      self->finish(std::move(loaded));
+    });
+  });
+  return true;
+}
+
+WebView::Loaded WebView::loadDocument(URLRequest request, std::optional<std::string> html,
+                                      const std::shared_ptr<InFlight>& inFlight) {
+  Loaded loaded;
+  loaded.request = request;
+  auto cache = URLCache::sharedURLCache();
+  auto fail = [&](int code, std::string message) {
+    loaded.error = WebViewError{code, std::move(message), request.url};
+    return loaded;
+  };
+  if (html) {
+    loaded.html = std::move(*html);
+  } else if (auto cached = cache ? cache->cachedResponseForRequest(request) : std::nullopt) {
+    loaded.html = std::move(cached->data);
+  } else if (isFileUrl(request.url)) {
+    auto path = filePath(request.url);
+    auto text = path ? readFile(*path) : std::nullopt;
+    if (!text) return fail(WebViewError::kFileDoesNotExist, "no such file: " + request.url);
+    loaded.html = std::move(*text);
+  } else if (const auto scheme = schemeOf(request.url); scheme == "http" || scheme == "https") {
+    auto fetch = HttpRequest::requestWithURL(request.url);
+    {
+      std::lock_guard lock(inFlight->mutex);
+      if (inFlight->cancelled) return fail(HttpRequest::RequestCancelledErrorType, "cancelled");
+      inFlight->request = fetch;
+    }
+    fetch->startSynchronous();
+    // A reply with an error status is still a document; only a transport failure fails the load.
+    if (auto error = fetch->error()) return fail(error->code, error->message);
+    loaded.html = fetch->responseData();
+  } else {
+    return fail(WebViewError::kUnsupportedURL, "unsupported address: " + request.url);
+  }
+  loaded.title = documentTitle(loaded.html);
+  for (const auto& reference : referencedResources(loaded.html)) {
+    WebViewResource resource;
+    resource.url = resolved(request.url, reference).value_or(reference);
+    const auto scheme = schemeOf(resource.url);
+    if (scheme == "data" || scheme == "javascript" || scheme == "about") continue;
+    if (cache && cache->cachedResponseForRequest(URLRequest{resource.url, request.url})) {
+      resource.source = WebViewResource::Source::Cache;
+    } else if (isFileUrl(resource.url)) {
+      std::error_code error;
+      auto path = filePath(resource.url);
+      if (path && std::filesystem::is_regular_file(*path, error))
+        resource.source = WebViewResource::Source::File;
+    }
+    loaded.resources.push_back(std::move(resource));
+  }
+  return loaded;
+}
+
+void WebView::finish(Loaded loaded) {
+  loading_ = false;
+  inFlight_.reset();
+  if (loaded.error) {
+    if (auto d = delegate.lock()) d->didFailLoadWithError(*this, *loaded.error);
+    return;
+  }
+  // The earlier page goes before the delegate hears of the new one, so that what it posts then is
+  // held for the new page; the new page reports ready after the delegate has been told.
+  host_->unloadPage();
+  request_ = std::move(loaded.request);
+  title_ = std::move(loaded.title);
+  resources_ = std::move(loaded.resources);
+  const unsigned long load = load_;
+  if (auto d = delegate.lock()) d->webViewDidFinishLoad(*this);
+  if (load_ != load) return;  // the delegate started another load
+  host_->loadPage(loaded.html, request_.url);
+}
+
+void WebView::describeProperties(nlohmann::ordered_json& out) const {
+  if (!request_.url.empty()) out["url"] = request_.url;
+  if (!title_.empty()) out["title"] = title_;
+  if (loading_) out["loading"] = true;
+  if (auto state = host_->pageState(); !state.is_null()) out["page"] = std::move(state);
+}
+
+}  // namespace zorbe::platform
