@@ -2,12 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zorbe::platform {
 
 // A load of a web view: the address asked for and the address of the document it belongs to (for
 // a document itself, the same address).
 struct URLRequest {
+  URLRequest(std::string url = {}, std::string mainDocumentURL = {})
+      : url(std::move(url)), mainDocumentURL(std::move(mainDocumentURL)) {}
+
   std::string url;
   std::string mainDocumentURL;
 };
