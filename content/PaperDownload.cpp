@@ -37,8 +37,8 @@ void Paper::downLoadPaper() {
 }
 
 void Paper::getQuestionFromAPIWithAccessToken(const std::string& accessToken) {
-  Question::GetQuestionFromAPIwithQuestionIDsArray(Question::GetQuesiotnIDArrayForQuestionNotDownloadForPaper(*this),
-                                                   shared_from_this(), accessToken);
+  Question::GetQuestionFromAPIwithQuestionIDsArray(
+      Question::GetQuesiotnIDArrayForQuestionNotDownloadForPaper(*this), shared_from_this(), accessToken);
 }
 
 void Paper::getQuestionUserAttributesFormAPIWithAccessToken(const std::string& accessToken) {

@@ -112,7 +112,8 @@ void queueDownloads(std::uint64_t generation) {
 void paperPart(std::uint64_t generation) {
   if (!isCurrentRun(generation)) return;
   DownLoadAndUpdateService::UploadQuestionUserAttributes();
-  for (const auto& note : QuestionExpandTool::allNeedUplodQuestionExpands()) QuestionExpandTool::uploadBeizhu(*note);
+  for (const auto& note : QuestionExpandTool::allNeedUplodQuestionExpands())
+    QuestionExpandTool::uploadBeizhu(*note);
   if (!isCurrentRun(generation)) return;
   DownLoadAndUpdateService::GetUnCompletedPingCeList();
   queueDownloads(generation);

@@ -32,15 +32,16 @@ TEST_P(VersionWindowTest, SendsTheStoredVersionOnlyWithinEightyNineDays) {
   EXPECT_EQ(DownLoadAndUpdateService::versionToAskFrom(stored, now), c.floorSent ? floor : stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VersionWindowTest,
-    ::testing::Values(VersionCase{"NoPaper", "0", 0, true}, VersionCase{"Empty", "", 0, true},
-                      VersionCase{"Today", nullptr, 0, false}, VersionCase{"EightyNineDaysOld", nullptr, 89, false},
-                      VersionCase{"NinetyDaysOld", nullptr, 90, true},
-                      VersionCase{"EightyNineDaysAhead", nullptr, -89, false},
-                      VersionCase{"NinetyDaysAhead", nullptr, -90, true},
-                      VersionCase{"UnreadableSentAsStored", "2026-12-01", 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VersionWindowTest,
+                         ::testing::Values(VersionCase{"NoPaper", "0", 0, true},
+                                           VersionCase{"Empty", "", 0, true},
+                                           VersionCase{"Today", nullptr, 0, false},
+                                           VersionCase{"EightyNineDaysOld", nullptr, 89, false},
+                                           VersionCase{"NinetyDaysOld", nullptr, 90, true},
+                                           VersionCase{"EightyNineDaysAhead", nullptr, -89, false},
+                                           VersionCase{"NinetyDaysAhead", nullptr, -90, true},
+                                           VersionCase{"UnreadableSentAsStored", "2026-12-01", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zorbe
