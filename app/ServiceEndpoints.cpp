@@ -3,7 +3,8 @@
 namespace zorbe::endpoints {
 
 // POST, JSON body, token in the body
-const ServiceEndpoint exam_makequizbyrule_m{"/exam/makequizbyrule_m", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint exam_makequizbyrule_m{"/exam/makequizbyrule_m", RequestForm::PostTokenInBody, 10,
+                                            SuccessTest::ContainsError};
 const ServiceEndpoint exam_makequizbyrule{"/exam/makequizbyrule", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_makedaypracticepaperbyerrorquestions_m{
     "/exam/makedaypracticepaperbyerrorquestions_m", RequestForm::PostTokenInBody, 10};
@@ -12,9 +13,10 @@ const ServiceEndpoint exam_answer{"/exam/answer", RequestForm::PostTokenInBody, 
 const ServiceEndpoint exam_updatelonganswer{"/exam/updatelonganswer", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_questiongoodbad{"/exam/questiongoodbad", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_errquestionback{"/exam/errquestionback", RequestForm::PostTokenInBody, 10};
-const ServiceEndpoint update_getupsimplepapers{"/update/getupsimplepapers", RequestForm::PostTokenInBody,
-                                               180};
-const ServiceEndpoint update_paperquestionids{"/update/paperquestionids", RequestForm::PostTokenInBody, 180};
+const ServiceEndpoint update_getupsimplepapers{"/update/getupsimplepapers", RequestForm::PostTokenInBody, 180,
+                                               SuccessTest::ContainsError};
+const ServiceEndpoint update_paperquestionids{"/update/paperquestionids", RequestForm::PostTokenInBody, 180,
+                                              SuccessTest::ContainsError};
 const ServiceEndpoint update_questions1{"/update/questions1", RequestForm::PostTokenInBody, 180};
 const ServiceEndpoint update_questions1_single{"/update/questions1", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint update_upfinishpaper{"/update/upfinishpaper", RequestForm::PostTokenInBody, 180};
@@ -48,7 +50,8 @@ const ServiceEndpoint oauth2_authuser_registration{"/oauth2/authuser", RequestFo
 const ServiceEndpoint exam_recovercompletepaper_2{"/exam/recovercompletepaper_2",
                                                   RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint exam_subjecterrlist{"/exam/subjecterrlist", RequestForm::GetTokenInQuery, 10};
-const ServiceEndpoint plan_getcheckquestions{"/plan/getcheckquestions", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint plan_getcheckquestions{"/plan/getcheckquestions", RequestForm::GetTokenInQuery, 10,
+                                             SuccessTest::ContainsError};
 const ServiceEndpoint msg_getall{"/msg/getall", RequestForm::GetTokenInQuery, 10, SuccessTest::ContainsError};
 const ServiceEndpoint question_GetMissionList{"/question/GetMissionList", RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint question_outlinepr_m{"/question/outlinepr_m", RequestForm::GetTokenInQuery, 10};

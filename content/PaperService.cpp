@@ -27,12 +27,6 @@ namespace text = platform::text;
 
 namespace {
 
-// The endpoint as its caller here judges it.
-ServiceEndpoint judgedBy(ServiceEndpoint endpoint, SuccessTest test) {
-  endpoint.test = test;
-  return endpoint;
-}
-
 // A member that is there and not null.
 bool hasValue(const ordered_json& object, const char* key) {
   return object.is_object() && object.contains(key) && !object[key].is_null();
@@ -129,8 +123,7 @@ void Paper::requestFinished(const std::shared_ptr<platform::HttpRequest>& reques
 
   // Only a paper is a paper: an empty reply, an error reply ("10001": no paper could be made, or
   // any other), another JSON type or an object without a well-formed "PaperID" are refusals.
-  const auto outcome = ServiceRequest::outcomeOf(
-      judgedBy(endpoints::exam_makequizbyrule_m, SuccessTest::ContainsError), request);
+  const auto outcome = ServiceRequest::outcomeOf(endpoints::exam_makequizbyrule_m, request);
   const bool isPaper = outcome.succeeded && outcome.json.is_object() && hasValue(outcome.json, "PaperID") &&
                        platform::Url::isWellFormedId(valueText(outcome.json, "PaperID"));
   if (!isPaper) {
@@ -239,7 +232,7 @@ std::vector<std::shared_ptr<Paper>> Paper::GetPaperModelArrayWithVersionPaperDic
 void Paper::GetPapersFormAPIWithVersion(const std::string& version, const std::string& accessToken) {
   platform::log::info("获取试卷");
   const std::string userID = currentUserID();
-  const auto endpoint = judgedBy(endpoints::update_getupsimplepapers, SuccessTest::ContainsError);
+  const auto endpoint = endpoints::update_getupsimplepapers;
   auto request = ServiceRequest(endpoint)
                      .field("version", version)
                      .field("subjectid", "0")
@@ -279,11 +272,10 @@ void Paper::getQuestionIDsFormAPIWithAccessToken(const std::string& accessToken)
     return;
   }
   platform::log::info("试卷{}需要下载questionIDs,开始下载questionIDs", paperID);
-  const auto outcome =
-      ServiceRequest(judgedBy(endpoints::update_paperquestionids, SuccessTest::ContainsError))
-          .field("paperids", ordered_json::array({text::integerValue(paperID)}))
-          .accessToken(accessToken)
-          .runSynchronous();
+  const auto outcome = ServiceRequest(endpoints::update_paperquestionids)
+                           .field("paperids", ordered_json::array({text::integerValue(paperID)}))
+                           .accessToken(accessToken)
+                           .runSynchronous();
   if (!outcome.succeeded || !outcome.json.is_array()) {
     platform::log::info("下载questionIDs失败,paperID={}", paperID);
     return;
@@ -315,7 +307,7 @@ void Paper::getQuestionIDsFormAPIWithAccessToken(const std::string& accessToken)
 
 void Paper::downLoadPizhu(const std::string& paperID) {
   // Built here, with the token of now; the URL holds the token and is never logged.
-  auto request = ServiceRequest(judgedBy(endpoints::plan_getcheckquestions, SuccessTest::ContainsError));
+  auto request = ServiceRequest(endpoints::plan_getcheckquestions);
   request.query("paperid", paperID).accessToken(ServiceRequest::currentAccessToken());
   platform::dispatchGlobal(platform::QueuePriority::Default, [request, paperID] {
     const auto outcome = request.runSynchronous();

@@ -338,6 +338,12 @@ void StandinServer::answer(const StandinScript& script, httplib::Response& respo
   response.set_content(script.body, script.contentType);
 }
 
+std::size_t StandinServer::maxInFlight(const std::string& path) const {
+  std::lock_guard lock(inFlightMutex_);
+  auto found = inFlight_.find(path);
+  return found == inFlight_.end() ? 0 : found->second.second;
+}
+
 void StandinServer::handle(const httplib::Request& request, httplib::Response& response,
                            const std::string& body) {
   StandinRequest recorded;
@@ -359,6 +365,19 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   recorded.remotePort = request.remote_port;
   // The stand-in's own paths are neither recorded nor faulted.
   const bool control = recorded.path.rfind("/_standin/", 0) == 0;
+  struct InFlight {
+    StandinServer& server;
+    const std::string path;
+    InFlight(StandinServer& s, std::string p) : server(s), path(std::move(p)) {
+      std::lock_guard lock(server.inFlightMutex_);
+      auto& [now, most] = server.inFlight_[path];
+      most = std::max(most, ++now);
+    }
+    ~InFlight() {
+      std::lock_guard lock(server.inFlightMutex_);
+      --server.inFlight_[path].first;
+    }
+  } inFlight(*this, recorded.path);
   if (options_.keepRequests > 0 && !control) {
     std::lock_guard lock(mutex_);
     if (requests_.size() >= options_.keepRequests) requests_.pop_front();

@@ -107,6 +107,8 @@ class StandinServer {
   std::vector<StandinRequest> requests() const;
   std::vector<StandinRequest> requestsTo(const std::string& path) const;
   void clearRequests();
+  // The most requests to the path that were being answered at the same time (since the start).
+  std::size_t maxInFlight(const std::string& path) const;
 
   // Answers the next call of `path` (or every call, when `always`) with the script.
   void script(const std::string& path, StandinScript script, bool always = false);
@@ -131,6 +133,8 @@ class StandinServer {
   bool bind();
 
   Options options_;
+  mutable std::mutex inFlightMutex_;
+  std::map<std::string, std::pair<std::size_t, std::size_t>> inFlight_;  // path: (now, most)
   const StandinHandlers handlers_ = StandinHandlers::standard();
   std::unique_ptr<StandinStore> store_;
   std::unique_ptr<httplib::Server> server_;
