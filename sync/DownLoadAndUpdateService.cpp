@@ -85,25 +85,30 @@ void downloadEnded(std::uint64_t generation) {
 }
 
 void queueDownloads(std::uint64_t generation) {
-  if (!isCurrentRun(generation)) return;
-  Single::sharedSingle().setDownLoadPaperIsLoading(true);
+  auto& state = runState();
+  auto queue = Single::sharedSingle().downLoadPaperQueue();
+  {
+    // The flag goes up only for the run in progress, so that a cancel never leaves it raised.
+    std::lock_guard lock(state.mutex);
+    if (!state.inProgress || state.generation != generation) return;
+    Single::sharedSingle().setDownLoadPaperIsLoading(true);
+  }
   platform::log::info("开始下载没有题和作答结果的试卷");
   const std::string userID = currentUserID();
   auto papers = Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID(userID, true);
   for (auto& paper : Paper::GetNeedDownLoadPaperArrayFromSQLFromUserID(userID, false)) {
     papers.push_back(std::move(paper));
   }
-  if (papers.empty()) {
+  if (papers.empty() || !queue) {
     platform::log::info("没有要下载的试卷");
     endRun(generation);
     return;
   }
-  {
-    auto& state = runState();
-    std::lock_guard lock(state.mutex);
-    if (!state.inProgress || state.generation != generation) return;
-    state.outstandingDownloads = papers.size();
-  }
+  // Queued under the run's lock, so that a cancel either comes first (nothing is queued) or finds
+  // every operation on the queue.
+  std::lock_guard lock(state.mutex);
+  if (!state.inProgress || state.generation != generation) return;
+  state.outstandingDownloads = papers.size();
   for (const auto& paper : papers) {
     paper->addDownLoadPaperOperation([generation] { downloadEnded(generation); });
   }
