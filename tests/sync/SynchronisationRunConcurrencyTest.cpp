@@ -29,7 +29,7 @@ constexpr const char* kPupil = "10001";
 
 // The demo pupil signed in with a token the stand-in knows, the application's queues, and a count
 // of the "EndRefreshing" notifications.
-class SynchronisationRunTest : public ContentTest {
+class SynchronisationRunConcurrencyTest : public ContentTest {
  protected:
   void SetUp() override {
     ContentTest::SetUp();
@@ -95,7 +95,7 @@ class SynchronisationRunTest : public ContentTest {
   std::atomic<int> ends_{0};
 };
 
-TEST_F(SynchronisationRunTest, ARunWithNothingToDownloadEndsOnceWithTheFlagDown) {
+TEST_F(SynchronisationRunConcurrencyTest, ARunWithNothingToDownloadEndsOnceWithTheFlagDown) {
   DownLoadAndUpdateService::StartService();
   finishRun();
   EXPECT_EQ(ends_.load(), 1);
@@ -109,7 +109,7 @@ TEST_F(SynchronisationRunTest, ARunWithNothingToDownloadEndsOnceWithTheFlagDown)
 
 // Homework (kinds 5 to 10) first, then the others, each group newest first; every paper ends with
 // its questions and finished answers, and the run ends once.
-TEST_F(SynchronisationRunTest, PapersAreDownloadedHomeworkFirstEachGroupNewestFirst) {
+TEST_F(SynchronisationRunConcurrencyTest, PapersAreDownloadedHomeworkFirstEachGroupNewestFirst) {
   const long long olderHomework = paperOnService(6, 30);
   const long long practice = paperOnService(0, 5);
   const long long newerHomework = paperOnService(9, 10);
@@ -133,7 +133,7 @@ TEST_F(SynchronisationRunTest, PapersAreDownloadedHomeworkFirstEachGroupNewestFi
 
 // Seven papers whose downloads overlap: never more than five at once, one end after the last, also
 // when the last ones finish together.
-TEST_F(SynchronisationRunTest, SevenOverlappingDownloadsRunFiveAtMostAndEndOnce) {
+TEST_F(SynchronisationRunConcurrencyTest, SevenOverlappingDownloadsRunFiveAtMostAndEndOnce) {
   for (int i = 0; i < 7; ++i) paperOnService(6, i + 1);
   auto slow = StandinScript::delayed(150ms);
   slow.body = "[]";
@@ -153,7 +153,7 @@ TEST_F(SynchronisationRunTest, SevenOverlappingDownloadsRunFiveAtMostAndEndOnce)
 
 // A run asked for while one is in progress does nothing, also after a failed sign-in has cleared
 // the busy flag; once the run has ended the next one starts.
-TEST_F(SynchronisationRunTest, ARunAskedForDuringARunDoesNothing) {
+TEST_F(SynchronisationRunConcurrencyTest, ARunAskedForDuringARunDoesNothing) {
   paperOnService(6, 1);
   auto slow = StandinScript::delayed(200ms);
   slow.body = "[]";
@@ -177,7 +177,7 @@ TEST_F(SynchronisationRunTest, ARunAskedForDuringARunDoesNothing) {
 }
 
 // A failed list or download step leaves the work for the next run, which ends as usual.
-TEST_F(SynchronisationRunTest, FailedStepsEndTheRunAndTheNextRunRepeatsThem) {
+TEST_F(SynchronisationRunConcurrencyTest, FailedStepsEndTheRunAndTheNextRunRepeatsThem) {
   const long long paper = paperOnService(6, 1);
   standin_.server().script("/update/getupsimplepapers", StandinScript::dropped());
   DownLoadAndUpdateService::StartService();
@@ -200,7 +200,7 @@ TEST_F(SynchronisationRunTest, FailedStepsEndTheRunAndTheNextRunRepeatsThem) {
 
 // The logout cancels a run's downloads: the waiting ones never run, no "EndRefreshing" follows,
 // and the next run starts.
-TEST_F(SynchronisationRunTest, ACancelledRunPostsNoEnd) {
+TEST_F(SynchronisationRunConcurrencyTest, ACancelledRunPostsNoEnd) {
   for (int i = 0; i < 7; ++i) paperOnService(6, i + 1);
   auto slow = StandinScript::delayed(1s);
   slow.body = "[]";
@@ -223,7 +223,7 @@ TEST_F(SynchronisationRunTest, ACancelledRunPostsNoEnd) {
 }
 
 // Messages and notices of the service are stored by the run, each once, for the pupil.
-TEST_F(SynchronisationRunTest, MessagesAndNoticesAreStoredOnce) {
+TEST_F(SynchronisationRunConcurrencyTest, MessagesAndNoticesAreStoredOnce) {
   standin::StandinMessages::Message message;
   message.toUser = kPupil;
   message.msgType = 0;
