@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,7 @@ void BM_SyncRun(benchmark::State& state) {
       &endings, DownLoadAndUpdateService::kEndRefreshing, nullptr, [&](const auto&) { ++endings; });
   std::size_t requests = 0;
   long long downloaded = 0;
+  double untilEnd = 0;  // milliseconds from the start to "EndRefreshing", summed over the iterations
   for (auto _ : state) {
     state.PauseTiming();
     auto device = std::make_unique<FreshDevice>(pupil);
@@ -156,9 +158,11 @@ void BM_SyncRun(benchmark::State& state) {
     const int before = endings;
     state.ResumeTiming();
 
+    const auto start = std::chrono::steady_clock::now();
     DownLoadAndUpdateService::StartService();
     const bool ended =
         platform::RunLoop::main().runUntil([&] { return endings > before; }, std::chrono::minutes(5));
+    untilEnd += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     Single::sharedSingle().getPictureQueue()->waitUntilAllOperationsAreFinished();
     platform::waitForGlobalQueues();
 
@@ -176,6 +180,7 @@ void BM_SyncRun(benchmark::State& state) {
   }
   platform::NotificationCenter::defaultCenter().removeObserver(&endings);
   state.counters["requests"] = static_cast<double>(requests);
+  state.counters["EndRefreshing_ms"] = untilEnd / static_cast<double>(state.iterations());
   state.counters["questions"] = static_cast<double>(downloaded);
   state.counters["peak_MB"] = peakResidentMB();
   state.counters["rss_MB"] = residentAfterRun[papers];
