@@ -97,7 +97,8 @@ class QuestionUserAttributes {
                                                      const std::string& accessToken, int index);
   // Sends every answer held in the papers' questionArray on the calling thread, each with its
   // question's position in its paper; the answer that finishes a paper goes after the paper's
-  // others. Failures wait for their retry on the clock, so this never waits for one.
+  // others. Failures wait for their retry on the clock, so this never waits for one. The answers of a
+  // paper without question ids wait for a later call, once the download has fetched the ids again.
   static void UploadAnswerFormAPIAtPaperArray(const std::vector<std::shared_ptr<Paper>>& papers,
                                               const std::string& accessToken);
   // Fetches the paper's finished answers, stores them (a paper's writes in one transaction) with

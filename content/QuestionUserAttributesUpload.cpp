@@ -248,6 +248,13 @@ void QuestionUserAttributes::UploadAnswerFormAPIAtPaperArray(
     const std::vector<std::shared_ptr<Paper>>& papers, const std::string& accessToken) {
   for (const auto& paper : papers) {
     if (!paper) continue;
+    // Without its ids (the paper list marked it for a fresh download) no answer has a known place:
+    // sent now, the answer that finishes the paper would go as an ordinary one and leave the paper
+    // open. They wait for the run that has fetched the ids again.
+    if (paper->questionIDs.empty()) {
+      platform::log::info("试卷{}没有questionIDs,答案等下次同步上传", paper->paperID);
+      continue;
+    }
     const auto questionIDs = text::split(paper->questionIDs, ",");
     std::vector<UploadWorkItem> items;
     std::vector<UploadWorkItem> finishing;

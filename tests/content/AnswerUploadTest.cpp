@@ -362,6 +362,33 @@ TEST_F(AnswerUploadTest, TheSynchronisationSendsEachAnswerWithItsPlaceInThePaper
   EXPECT_EQ(paperColumn("isCommit", "800003"), "0");
 }
 
+// A paper the paper list marked for a fresh download has no question ids until the download fetches
+// them again: its answers wait for a synchronisation that knows their places, so that the answer
+// that finishes the paper is never taken by the service as an ordinary one and the paper left open.
+TEST_F(AnswerUploadTest, AnswersOfAPaperWithoutItsQuestionIdsWaitForThem) {
+  standin_.script("/exam/answer", StandinScript::text(R"({"msg":"ok"})"), true);
+  answered("101", "A");
+  answered("103", "C");
+  Paper::UpdatePaperToSQLFormDictionary({{"questionIDs", ""}, {"hasQuestion", "0"}, {"hasAllQues", "0"}},
+                                        kPaper, "7");
+  QuestionUserAttributes::UploadAnswerFormAPIAtPaperArray(
+      Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID("7"), kToken);
+  EXPECT_EQ(sent(), 0u);
+  EXPECT_EQ(storedCommit("103"), "0");
+
+  // The download has fetched the ids again: the next synchronisation sends both and closes the paper.
+  Paper::UpdatePaperQuestionIDs("101,C1,103", "7", kPaper);
+  QuestionUserAttributes::UploadAnswerFormAPIAtPaperArray(
+      Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID("7"), kToken);
+  std::vector<std::string> finish;
+  for (const auto& r : standin_.requestsTo("/exam/answer")) {
+    finish.push_back(r.json()["questionId"].get<std::string>() + "/" + r.json()["finish"].get<std::string>());
+  }
+  EXPECT_EQ(finish, (std::vector<std::string>{"101/0", "103/1"}));
+  EXPECT_EQ(storedCommit("103"), "1");
+  EXPECT_EQ(paperColumn("isCommit"), "1");
+}
+
 // A direct send that fails waits for its retry on the clock; the synchronisation goes on.
 TEST_F(AnswerUploadTest, TheSynchronisationDoesNotWaitForARetry) {
   standin_.script("/exam/answer", StandinScript::dropped());
