@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/QuestionUserAttributes.h"
+#include "platform/image/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -74,6 +76,25 @@ class PaperViewController : public platform::ViewController,
   std::function<std::shared_ptr<platform::ViewController>(const std::string& url, const std::string& title,
                                                           const std::string& videoID)>
       moviePlayerFactory;
+  // The part editor of a written answer, presented modally for the part's index: without contents
+  // for an untouched part, else with the part's text (absent when it has none) and its pictures
+  // with their addresses, index for index (an address whose picture the cache lacks is left out).
+  struct PartContents {
+    std::optional<std::string> text;
+    std::vector<platform::Image> imageArray;
+    std::vector<std::string> imageUrlArray;
+  };
+  std::function<std::shared_ptr<platform::ViewController>(const std::string& index,
+                                                          const std::optional<PartContents>& contents)>
+      partEditorFactory;
+  // The error-report form, presented modally.
+  std::function<std::shared_ptr<platform::ViewController>()> errorReportFactory;
+  // Shows the picture browser for a picture address of a page (not for local files).
+  std::function<void(const std::string& url)> showPicture;
+  // Rates the item up or down (the compound question is given for a sub-question, else null).
+  std::function<void(bool up, const std::shared_ptr<Question>& question,
+                     const std::shared_ptr<Question>& bigQuestion)>
+      rateQuestion;
 
   // --- the screen's own state ---
   long long indexOfCurrentSmallQuestion = 0;
@@ -199,6 +220,7 @@ class PaperViewController : public platform::ViewController,
   // The bookkeeping; a skip's per-part steps leave the compound question to the skip.
   void progress(bool finishCompound);
   void receiveUserAnswers(const nlohmann::ordered_json& value);
+  void receivePartHtml(const nlohmann::ordered_json& value);
   void moveOn();
   void finish();
   void showSelfMarking();

@@ -5,6 +5,7 @@
 #include <any>
 
 #include "answering/PaperViewController.h"
+#include "app/CustomURLCache.h"
 #include "app/NavHeaderView.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
@@ -15,6 +16,7 @@
 #include "content/QuestionItem.h"
 #include "content/QuestionUserAttributes.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/text/Regex.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"
 #include "platform/ui/ButtonPopup.h"
@@ -340,10 +342,40 @@ void PaperViewController::webViewDidReceiveMessage(platform::WebView&, const std
         !value["beginAnswer"].empty()) {
       paperWebView->postMessage("getHtml", {{"index", value["beginAnswer"][0]}});
     }
+  } else if (name == "getHtml") {
+    receivePartHtml(value);
+  } else if (name == "doDing" || name == "doCai") {
+    if (rateQuestion)
+      rateQuestion(name == "doDing", answeredQuestion(), isCompound() ? currentBigQuestion : nullptr);
+  } else if (name == "jiuCuo") {
+    if (auto form = errorReportFactory ? errorReportFactory() : nullptr) presentViewController(form, true);
   } else if (name == "tankuang") {
-    auto hud = platform::ProgressHUD::showText("您已操作成功,请勿重复提交", 1);
-    (void)hud;
+    platform::ProgressHUD::showText("您已操作成功,请勿重复提交", 1);
+  } else if (name == "clickImage") {
+    if (!value.is_string()) return;
+    const std::string url = value.get<std::string>();
+    if (!text::hasPrefix(url, "file:") && showPicture) showPicture(url);
   }
+}
+
+void PaperViewController::receivePartHtml(const ordered_json& value) {
+  if (!value.is_object() || !partEditorFactory) return;
+  const std::string html = text::valueText(value, "html");
+  const std::string index = text::valueText(value, "index");
+  std::optional<PartContents> contents;
+  if (html != "<img src=\"exam_btn_ksdt.png\" width=\"105\" height=\"35\">") {
+    contents.emplace();
+    if (auto match = platform::Regex("<p>(.+?)</p>").firstMatch(html); match && match->groups.size() > 1) {
+      contents->text = match->groups[1];
+    }
+    for (const auto& match : platform::Regex("http://.+?.jpg").matches(html)) {
+      auto picture = platform::Image::readFile(CustomURLCache::folderFor(match.text()) / "data");
+      if (!picture) continue;
+      contents->imageArray.push_back(*picture);
+      contents->imageUrlArray.push_back(match.text());
+    }
+  }
+  if (auto editor = partEditorFactory(index, contents)) presentViewController(editor, true);
 }
 
 void PaperViewController::receiveUserAnswers(const ordered_json& value) {
