@@ -219,6 +219,8 @@ class PaperViewController : public platform::ViewController,
   void storePaper() const;
   // The bookkeeping; a skip's per-part steps leave the compound question to the skip.
   void progress(bool finishCompound);
+  // Completes the paper (right count, flags, time) once no top-level question is unanswered.
+  void completeIfAllAnswered();
   void receiveUserAnswers(const nlohmann::ordered_json& value);
   void receivePartHtml(const nlohmann::ordered_json& value);
   void moveOn();

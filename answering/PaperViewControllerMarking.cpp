@@ -111,6 +111,11 @@ void PaperViewController::progress(bool finishCompound) {
     lowerUnfinished(paper);
     storePaper();
   }
+  completeIfAllAnswered();
+}
+
+void PaperViewController::completeIfAllAnswered() {
+  auto& paper = *currentPaper;
   for (const auto& question : paper.questionArray) {
     if (!question->userAttributes || question->userAttributes->userResult.empty()) return;
   }
@@ -146,6 +151,8 @@ void PaperViewController::skipCurrentQuestion() {
     }
     lowerUnfinished(*currentPaper);
     storePaper();
+    // The skipped question may have been the last one open.
+    completeIfAllAnswered();
     return;
   }
   auto& record = currentBigQuestion->userAttributes;

@@ -1,4 +1,5 @@
 #include "app/NavHeaderView.h"
+#include "platform/kits/UsageStatistics.h"
 #include "platform/ui/Application.h"
 #include "tests/answering/AnsweringFixture.h"
 
@@ -214,6 +215,36 @@ TEST_F(PaperViewControllerLayoutTest, TheToolBarAndTheFloatingMenuToggle) {
   screen->menuBtn->tapFromUser();
   EXPECT_TRUE(screen->menuClosed);
   EXPECT_TRUE(screen->tipBtn->isHidden());
+}
+
+TEST_F(PaperViewControllerLayoutTest, PageViewsAreLoggedUnderTheCodesPageName) {
+  using Event = platform::UsageStatistics::PageEvent;
+  using Kind = platform::UsageStatistics::PageEventKind;
+  const char* names[] = {"作业做题页面",     "未完成做题页面",   "历史做题页面",
+                         "摇一摇做题页面",   "错题本做题页面",   "练一练做题页面",
+                         "生成试卷做题页面", "查看错题做题页面", nullptr};
+  for (int code = 0; code <= 8; ++code) {
+    SCOPED_TRACE(code);
+    platform::UsageStatistics::first().reset();
+    open(storedPaper({kSingle}, "88" + std::to_string(code)), code);
+    advance(1);
+    nav->popViewControllerAnimated(false);
+    std::vector<Event> expected;
+    if (names[code]) expected = {{Kind::Start, names[code]}, {Kind::End, names[code]}};
+    EXPECT_EQ(platform::UsageStatistics::first().pageEvents(), expected);
+  }
+}
+
+TEST_F(PaperViewControllerLayoutTest, SkippingTheLastOpenQuestionCompletesThePaper) {
+  auto paper = storedPaper({kSingle, kCompound, kMultiple});
+  paper->questionArray[0]->userAttributes->userResult = "A";
+  paper->questionArray[0]->userAttributes->isRight = "1";
+  paper->questionArray[2]->userAttributes->userResult = "B";
+  auto screen = open(paper, 1, 1);
+  screen->jumpQuestion();
+  EXPECT_EQ(paperColumn("isComplete"), "1");
+  EXPECT_EQ(paperColumn("rightCount"), "1");
+  EXPECT_EQ(paperColumn("unFinishCount"), "0");
 }
 
 }  // namespace

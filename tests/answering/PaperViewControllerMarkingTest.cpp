@@ -108,8 +108,11 @@ TEST_F(PaperViewControllerMarkingTest, OneAnswersRoadOverAPaperOfEveryKind) {
   EXPECT_EQ(field(posted, "finish"), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "1"}));
   EXPECT_EQ(field(posted, "paperId"), std::vector<std::string>(7, "801"));
 
-  Single::sharedSingle().systemConfig()->setFinishPaperCount(0);
+  auto config = Single::sharedSingle().systemConfig();
+  const int finished = config->getFinishPaperCount();  // the stored count, which it raises by one
   next(*screen);  // done: the result screen with the code and the finished-paper count
+  EXPECT_EQ(config->FinishPaperCount(), static_cast<float>(finished + 1));
+  EXPECT_EQ(config->getFinishPaperCount(), finished + 2);
   auto result = resultScreen();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->currentPaper, paper);
@@ -278,12 +281,6 @@ TEST_F(PaperViewControllerMarkingTest, SmallPageRequests) {
                 screen->currentBigQuestion->userAttributes->userResult),
             (std::vector<QuestionUserAttributes::PartAnswer>{{"1", "<p>b</p>"}, {"2", "<p>c</p>"}}));
 }
-
-}  // namespace
-}  // namespace zorbe::test
-
-namespace zorbe::test {
-namespace {
 
 TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheScreensTheStartUpGives) {
   auto paper = storedPaper({kCompound, kSingle});
