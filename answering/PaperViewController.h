@@ -1,0 +1,234 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/QuestionUserAttributes.h"
+#include "platform/image/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+namespace zorbe {
+
+class BookView;
+class NavHeaderView;
+class Paper;
+class Question;
+class SIAlertView;
+
+// Where the answering screen was opened from; the values are the system's origin codes.
+enum class LastPageType : int {
+  Homework = 0,     // a teacher's paper not yet finished
+  Unfinished = 1,   // an own paper not yet finished
+  History = 2,      // a finished paper opened again
+  Shake = 3,        // no opener passes it
+  WrongBook = 4,    // the wrong-question book
+  Practice = 5,     // no opener passes it
+  Generated = 6,    // a paper new practice just generated
+  ReportWrong = 7,  // the wrong questions of a finished paper, from the result screen
+  MockExam = 8,     // nothing opens it
+};
+
+// What each origin code switches on or off.
+struct LastPageTypeTraits {
+  const char* pageName;  // the page-view name, null for none
+  bool stores;           // answers are written to the database and handed to the upload
+  bool backAsks;         // back asks before leaving
+  bool doneCloses;       // done closes the screen instead of opening the result screen
+};
+// The traits of a code; a code outside 0..8 behaves as 2 (stores, no dialog, result screen).
+const LastPageTypeTraits& lastPageTypeTraits(int code);
+
+// The notification the screen posts for every answer it stores (not for codes 4 and 5), with no
+// object and the user information below; the relay of the start-up observes it.
+inline constexpr const char* kSubmitQuestionAnswerNotification = "SubmitQuestionAnswer";
+inline constexpr const char* kSubmitQuestionKey = "question";              // std::shared_ptr<Question>
+inline constexpr const char* kSubmitQuestionAnswerKey = "questionAnswer";  // nlohmann::ordered_json
+inline constexpr const char* kSubmitPaperKey = "paper";                    // std::shared_ptr<Paper>
+
+// The answering screen: one question of a paper at a time as a question page ("index2"), the text
+// of a compound question in a body page ("bigQuestionBody") above it, the answer bar, the tool bar,
+// the floating menu. The opener creates it, sets currentPaper (questions loaded with their answer
+// records), indexOfCurrentBigQuestion and lastPageType before its view loads, and pushes it; a paper
+// without questions must not be opened. Main thread only.
+class PaperViewController : public platform::ViewController,
+                            public platform::WebViewDelegate,
+                            public platform::WebViewMessageHandler {
+ public:
+  PaperViewController();
+  ~PaperViewController() override;
+  std::string typeName() const override { return "PaperViewController"; }
+
+  // --- set by the opener ---
+  std::shared_ptr<Paper> currentPaper;
+  long long indexOfCurrentBigQuestion = 0;
+  int lastPageType = 0;
+
+  // --- screens of other folders, set by the start-up (a screen without a maker is not opened) ---
+  // The video player for a lesson address, its title and the lesson's resource id ("" when none).
+  std::function<std::shared_ptr<platform::ViewController>(const std::string& url, const std::string& title,
+                                                          const std::string& videoID)>
+      moviePlayerFactory;
+  // The part editor of a written answer, presented modally for the part's index: without contents
+  // for an untouched part, else with the part's text (absent when it has none) and its pictures
+  // with their addresses, index for index (an address whose picture the cache lacks is left out).
+  struct PartContents {
+    std::optional<std::string> text;
+    std::vector<platform::Image> imageArray;
+    std::vector<std::string> imageUrlArray;
+  };
+  std::function<std::shared_ptr<platform::ViewController>(const std::string& index,
+                                                          const std::optional<PartContents>& contents)>
+      partEditorFactory;
+  // The error-report form, presented modally.
+  std::function<std::shared_ptr<platform::ViewController>()> errorReportFactory;
+  // Shows the picture browser for a picture address of a page (not for local files).
+  std::function<void(const std::string& url)> showPicture;
+  // Rates the item up or down (the compound question is given for a sub-question, else null).
+  std::function<void(bool up, const std::shared_ptr<Question>& question,
+                     const std::shared_ptr<Question>& bigQuestion)>
+      rateQuestion;
+
+  // --- the screen's own state ---
+  long long indexOfCurrentSmallQuestion = 0;
+  std::shared_ptr<Question> currentBigQuestion, currentSmallQuestion;
+  long long currentPaperRightCount = 0;
+  std::vector<std::string> answerIndexArray;      // the shown item's right option numbers
+  std::vector<std::string> userSelectIndexArray;  // the pupil's option numbers of the latest reply
+
+  // --- views ---
+  std::shared_ptr<NavHeaderView> navView;
+  std::shared_ptr<platform::View> bottomViewOne;  // the answer bar
+  std::shared_ptr<platform::View> bottomViewTwo;  // the tool bar under the header
+  std::shared_ptr<platform::Button> lastButton, submitButton, lianOrLookContentButton, nextOrDoneButton;
+  std::shared_ptr<platform::Button> fontDownButton, fontUpButton, nightButton, skipButton;
+  std::shared_ptr<platform::View> BigQuestionBodyView;
+  std::shared_ptr<platform::WebView> bigQuestionBodyWebView;
+  std::shared_ptr<platform::Button> downButton;  // the divider
+  std::shared_ptr<platform::WebView> paperWebView, paperWebViewTwo;
+  std::shared_ptr<platform::Button> menuBtn, tipBtn, shareBtn;
+  bool menuClosed = true;
+  std::shared_ptr<platform::View> moonView;
+  std::shared_ptr<platform::ImageView> nightImageView;
+  std::shared_ptr<BookView> bookView;
+  // The swipe recognisers of the question pages and of the body page, and the divider's pan.
+  std::shared_ptr<platform::SwipeGestureRecognizer> pageSwipeLeft, pageSwipeRight, bodySwipeLeft,
+      bodySwipeRight;
+  std::shared_ptr<platform::PanGestureRecognizer> downPan;
+  // The last dialog the screen showed (back, skip), for whoever needs to answer it.
+  std::shared_ptr<SIAlertView> shownAlert;
+
+  // --- life cycle ---
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+
+  // --- layout and bars ---
+  void addUI();
+  void updateButtonUI();
+  void back();
+  void more(platform::Button& sender);
+  void showBottomViewTwo(platform::Button& sender);
+  void hiddenBottomViewTwo(platform::Button& sender);
+  void menuBtnClick();
+  void lastQuestion();
+  void jumpQuestion();
+  // The screen's title for the shown position.
+  std::string titleText() const;
+
+  // --- question pages ---
+  void getCurrentQuestion();
+  void changeWebView();
+  void loadWebView(const Question& question, const Question* bigQuestion);
+  // The pupil's option numbers of the question's stored answer (also left in userSelectIndexArray).
+  std::vector<std::string> getCurrentQuestionUserResultIndex(Question& question);
+  // The "init" value of a question's page (`bigQuestion` is the compound parent of a sub-question).
+  nlohmann::ordered_json initMessage(Question& question, const Question* bigQuestion);
+  void todoLinkClick(const std::string& link);
+  // The item the answer bar and the marking act on: the shown sub-question, else the question.
+  std::shared_ptr<Question> answeredQuestion() const;
+  bool isCompound() const;
+  bool isLastItem() const;
+
+  // --- marking and progress ---
+  // Whether this code writes answers and hands them to the upload.
+  bool storesAnswers() const { return lastPageTypeTraits(lastPageType).stores; }
+  // The bookkeeping after every answer, give-up, skip and self-marking.
+  void updateQuestionAndPaperToSql();
+  // Hands a given-up question on for upload with the empty answer and its record's mark.
+  void submitQuesiton(const std::shared_ptr<Question>& question);
+  // The "/exam/answer" body of the answered item with the given answer text and mark.
+  nlohmann::ordered_json uploadQuestionAnswer(const std::string& answer, const std::string& isRight) const;
+  // Posts "SubmitQuestionAnswer" for the item (nothing for codes 4 and 5).
+  void postSubmitQuestionAnswer(const std::shared_ptr<Question>& question, const std::string& answer,
+                                const std::string& isRight);
+
+  // The buttons of the answer bar: ask the page for the answer, give up, move on or finish.
+  void submit();
+  void lookContent();
+  void nextOrDone();
+  // What follows a self-marking choice: progress, upload, moving on.
+  void zhuguantiClickLuoji();
+  // Reveals the marked question in its page.
+  void showContent(const Question& question);
+  void showBeizhuWithBeizhuString(const std::string& html);
+  // The part editor's result: the part's HTML (text a person typed arrives HTML-escaped) and index.
+  void GetTextAndImageUrls(const std::string& partHtml, const std::string& index);
+
+  // --- page turns ---
+  void nextBigQuestion();
+  void lastBigQuestion();
+  void nextSmallQuestion();
+  void lastSamllQuestion();
+  void animationDidStop();
+  void handleSwipeFrom(platform::SwipeGestureRecognizer& recognizer);
+  void moveDownButton(platform::PanGestureRecognizer& recognizer);
+  // The page-curl turn's time.
+  static constexpr double kTurnDuration = 1.0;
+
+  // Page pieces: the options, the video list, the answer line, the rating pieces.
+  static std::string optionsPiece(const Question& question);
+  static std::string videoListPiece(const Question& question, bool blankBeforeSlash);
+  static std::string answerPiece(const Question& question);
+  static std::string dingPiece(const std::string& count);
+  static std::string caiPiece(const std::string& count);
+  // Option numbers of an answer text: "A,C" gives {"1","3"}; for true or false "Y" "1", "N" "2".
+  static std::vector<std::string> optionNumbers(const std::string& answer, bool trueOrFalse);
+
+  // WebViewDelegate and WebViewMessageHandler.
+  bool shouldStartLoadWithRequest(platform::WebView& webView, const platform::URLRequest& request,
+                                  platform::WebViewNavigationType navigationType) override;
+  void webViewDidReceiveMessage(platform::WebView& webView, const std::string& name,
+                                const nlohmann::ordered_json& value) override;
+
+ private:
+  // This screen as the web views' delegate and message handler (sharing its ownership).
+  std::shared_ptr<PaperViewController> self();
+  void layOutCompound(platform::WebView& page);
+  void turn(bool forward);
+  // Skip: the unanswered item (or each unanswered sub-question) given up and stored.
+  void skipCurrentQuestion();
+  void storeRecord(const Question& question) const;
+  void storePaper() const;
+  // The bookkeeping; a skip's per-part steps leave the compound question to the skip.
+  void progress(bool finishCompound);
+  // Completes the paper (right count, flags, time) once no top-level question is unanswered.
+  void completeIfAllAnswered();
+  void receiveUserAnswers(const nlohmann::ordered_json& value);
+  void receivePartHtml(const nlohmann::ordered_json& value);
+  void moveOn();
+  void finish();
+  void showSelfMarking();
+  void selfMark(bool right);
+  std::vector<QuestionUserAttributes::PartAnswer> partAnswers_;
+  bool turning_ = false;
+};
+
+}  // namespace zorbe
