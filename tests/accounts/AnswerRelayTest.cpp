@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/support/ManualTime.h"
@@ -104,8 +105,9 @@ class AnswerRelayTest : public ContentTest {
 
 // Three answers of a paper: each is counted, queued once and reaches the service in the order given
 // with the body built for it; the rank cache and its file count the three, the service's other
-// figures kept.
+// figures kept. The token in the bodies never reaches the log.
 TEST_F(AnswerRelayTest, EachAnswerIsCountedUploadedInOrderAndAddedToTheRankCache) {
+  platform::log::CapturedLines log;
   auto& single = Single::sharedSingle();
   single.setOverCount(5);
   single.setMyRankDic({{"Time", "2026-12-18"},
@@ -142,6 +144,8 @@ TEST_F(AnswerRelayTest, EachAnswerIsCountedUploadedInOrderAndAddedToTheRankCache
                                  {"LastDoQuestionCount", 8}};
   EXPECT_EQ(single.MyRankDic(), expected);
   EXPECT_EQ(rankFile(), expected);
+  EXPECT_TRUE(log.contains("\"LastDoQuestionCount\":8"));
+  EXPECT_FALSE(log.contains(kToken));
 }
 
 // The body of each kind of answer as the service receives it.
