@@ -50,6 +50,8 @@ void RankCacheFile::store(const std::string& userID, const nlohmann::ordered_jso
 }
 
 void RankCacheFile::createFolder() {
+  std::error_code error;
+  if (fs::is_directory(folder(), error)) return;
   writes().addOperation([where = folder()] { makeFolder(where); });
 }
 
