@@ -76,7 +76,7 @@ class loginViewController : public platform::ViewController,
   // The login object of the run (Single.loginVC), or null before the start-up created it.
   static std::shared_ptr<loginViewController> shared();
 
-  // The answer notification's handler (the start-up installs paper answering's relay; without one
+  // The answer notification's handler (the start-up installs AnswerSubmissionRelay; without one
   // answers are only counted).
   using AnswerRelay = std::function<void(const platform::Notification&)>;
   AnswerRelay submitQuestionAnswerRelay;

@@ -151,7 +151,7 @@ void Single::resetForTesting() {
     std::swap(getPictureQueue_, picture);
     std::swap(uploadQuestionUserAttributesQueue_, answer);
     std::swap(uploadBeizhuQueue_, note);
-    myRankDic_ = nlohmann::ordered_json::object();
+    myRankDic_ = nullptr;
   }
   // The queues go outside the lock (see createQueues).
   paper.reset();

@@ -56,7 +56,8 @@ class Single {
   void setDownLoadPaperIsLoading(bool value) { downLoadPaperIsLoading_.set(value); }
   bool tryBeginDownLoadPaper() { return downLoadPaperIsLoading_.tryBegin(); }
 
-  // The rank cache: a JSON object of the current user's question-count figures.
+  // The rank cache: a JSON object of the current user's question-count figures; null while none is
+  // held (from start-up until one is loaded).
   nlohmann::ordered_json MyRankDic() const;
   void setMyRankDic(nlohmann::ordered_json value);
   void updateMyRankDic(const std::function<void(nlohmann::ordered_json&)>& change);
@@ -107,7 +108,7 @@ class Single {
   std::string documentsDirectory_;
   std::shared_ptr<platform::OperationQueue> downLoadPaperQueue_, getPictureQueue_,
       uploadQuestionUserAttributesQueue_, uploadBeizhuQueue_;
-  nlohmann::ordered_json myRankDic_ = nlohmann::ordered_json::object();
+  nlohmann::ordered_json myRankDic_;  // null: no rank cache held
   BusyFlag downLoadPaperIsLoading_;
   std::atomic<int> overCount_{0};
   std::atomic<bool> isOnLine_{false};

@@ -15,6 +15,7 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "app/UserGuideViewController.h"
+#include "content/AnswerSubmissionRelay.h"
 #include "content/CurrentUser.h"
 #include "content/Subject.h"
 #include "content/User.h"
@@ -152,6 +153,9 @@ void AppDelegate::initViewController() {
   auto login = std::make_shared<loginViewController>();
   single.loginVC = login;
   single.loginNav = stackOf(login);
+  // Every answer the answering screen submits is counted, queued for upload and added to the rank
+  // cache.
+  login->submitQuestionAnswerRelay = AnswerSubmissionRelay::submitQuestionAnswer;
   single.missionCenterVC = std::make_shared<MissionCenterViewController>();
   single.reportVC = std::make_shared<NewReportViewController>();
   single.shakeVC = std::make_shared<ShakeViewController>();

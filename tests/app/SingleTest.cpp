@@ -68,7 +68,7 @@ TEST_F(SingleTest, ResetPutsEveryPropertyBack) {
   EXPECT_EQ(single.systemConfig(), nullptr);
   EXPECT_EQ(single.documentsDirectory(), "");
   EXPECT_EQ(single.downLoadPaperQueue(), nullptr);
-  EXPECT_EQ(single.MyRankDic(), nlohmann::ordered_json::object());
+  EXPECT_TRUE(single.MyRankDic().is_null());
   EXPECT_FALSE(single.downLoadPaperIsLoading());
   EXPECT_EQ(single.overCount(), 0);
   EXPECT_FALSE(single.isReg);
@@ -144,6 +144,7 @@ TEST(ChangeNumberTest, HundredsBuckets) {
 TEST(SingleConcurrency, AccessorsAndBusyFlagFromManyThreads) {
   auto& single = Single::sharedSingle();
   single.createQueues();
+  single.setMyRankDic(nlohmann::ordered_json::object());
   constexpr int kThreads = 8;
   constexpr int kRounds = 2000;
   std::atomic<int> winners{0};
