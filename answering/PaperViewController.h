@@ -46,12 +46,8 @@ struct LastPageTypeTraits {
 // The traits of a code; a code outside 0..8 behaves as 2 (stores, no dialog, result screen).
 const LastPageTypeTraits& lastPageTypeTraits(int code);
 
-// The notification the screen posts for every answer it stores (not for codes 4 and 5), with no
-// object and the user information below; the relay of the start-up observes it.
-inline constexpr const char* kSubmitQuestionAnswerNotification = "SubmitQuestionAnswer";
-inline constexpr const char* kSubmitQuestionKey = "question";              // std::shared_ptr<Question>
-inline constexpr const char* kSubmitQuestionAnswerKey = "questionAnswer";  // nlohmann::ordered_json
-inline constexpr const char* kSubmitPaperKey = "paper";                    // std::shared_ptr<Paper>
+// For every answer it stores (not for codes 4 and 5) the screen posts an AnswerSubmission
+// ("SubmitQuestionAnswer", content/AnswerSubmission.h); the relay of the start-up observes it.
 
 // The answering screen: one question of a paper at a time as a question page ("index2"), the text
 // of a compound question in a body page ("bigQuestionBody") above it, the answer bar, the tool bar,

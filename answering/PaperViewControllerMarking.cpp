@@ -10,6 +10,7 @@
 #include "app/SIAlertView.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "content/AnswerSubmission.h"
 #include "content/Paper.h"
 #include "content/Question.h"
 #include "content/QuestionExpand.h"
@@ -63,30 +64,13 @@ void PaperViewController::storePaper() const {
 
 ordered_json PaperViewController::uploadQuestionAnswer(const std::string& answer,
                                                        const std::string& isRight) const {
-  auto item = answeredQuestion();
-  ordered_json body = ordered_json::object();
-  body["questionId"] = item->questionID;
-  body["paperId"] = currentPaper->paperID;
-  body["answer"] = answer;
-  body["isConfirm"] = answer.empty() ? "0" : "1";
-  body["thinksecond"] = "0";
-  body["doingsecond"] = "0";
-  body["examtime"] = "0";
-  body["finish"] = isLastItem() ? "1" : "0";
-  body["isright"] = isWrittenKind(*item) && item->userAttributes ? item->userAttributes->isRight : isRight;
-  body["longanswer"] = "";
-  body["accessToken"] = Single::sharedSingle().systemConfig()->accessToken();
-  return body;
+  return AnswerSubmission::answerBody(*answeredQuestion(), *currentPaper, answer, isRight, isLastItem());
 }
 
 void PaperViewController::postSubmitQuestionAnswer(const std::shared_ptr<Question>& question,
                                                    const std::string& answer, const std::string& isRight) {
   if (!storesAnswers()) return;
-  platform::NotificationCenter::defaultCenter().post(
-      kSubmitQuestionAnswerNotification, nullptr,
-      {{kSubmitQuestionKey, question},
-       {kSubmitQuestionAnswerKey, uploadQuestionAnswer(answer, isRight)},
-       {kSubmitPaperKey, currentPaper}});
+  AnswerSubmission{question, uploadQuestionAnswer(answer, isRight), currentPaper}.post();
 }
 
 void PaperViewController::submitQuesiton(const std::shared_ptr<Question>& question) {

@@ -14,6 +14,7 @@
 #include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
+#include "content/AnswerSubmission.h"
 #include "content/Paper.h"
 #include "content/Question.h"
 #include "content/QuestionUserAttributes.h"
@@ -42,10 +43,11 @@ class AnsweringTest : public UiTest {
     Single::sharedSingle().setSystemConfig(database_.config());
     database_.signInAs("7", "7");
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, kSubmitQuestionAnswerNotification, nullptr, [this](const platform::Notification& n) {
-          posted.push_back(std::any_cast<nlohmann::ordered_json>(n.userInfo.at(kSubmitQuestionAnswerKey)));
-          postedQuestions.push_back(
-              std::any_cast<std::shared_ptr<Question>>(n.userInfo.at(kSubmitQuestionKey)));
+        this, AnswerSubmission::kNotificationName, nullptr, [this](const platform::Notification& n) {
+          auto submission = AnswerSubmission::from(n);
+          ASSERT_TRUE(submission) << "an unusable \"SubmitQuestionAnswer\"";
+          posted.push_back(submission->questionAnswer);
+          postedQuestions.push_back(submission->question);
         });
   }
   ~AnsweringTest() override {
