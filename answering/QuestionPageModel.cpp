@@ -259,7 +259,8 @@ ordered_json QuestionPageModel::shownState() const {
   ordered_json shown = ordered_json::object();
   shown["page"] = "index2";
   shown["kind"] = kind_;
-  shown["title"] = text::trim(platform::Regex("\\s+").replaceAll(title_, " "));
+  static const platform::Regex space("\\s+");
+  shown["title"] = text::trim(space.replaceAll(title_, " "));
   shown["stem"] = shownText(stem_);
   shown["options"] = ordered_json::array();
   for (const auto& option : options_) {
