@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "answering/QuestionPageModel.h"
 #include "app/BookView.h"
 #include "app/NavHeaderView.h"
 #include "app/PageViewLog.h"
@@ -11,6 +12,7 @@
 #include "content/Paper.h"
 #include "content/Question.h"
 #include "content/QuestionUserAttributes.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
@@ -107,6 +109,15 @@ void PaperViewController::viewDidLoad() {
   Single::sharedSingle().onePaperDoQuestionCount = 0;
   view()->setBackgroundColor(Color::white());
   addUI();
+  if (currentPaper->questionArray.empty()) {
+    // Nothing to answer: the screen says so and closes once it has appeared (viewDidAppear).
+    for (const auto& control : std::initializer_list<std::shared_ptr<View>>{bottomViewOne, bottomViewTwo,
+                                                                            navView->rightButon, menuBtn}) {
+      control->setHidden(true);
+    }
+    navView->titleLabel->text = "";
+    return;
+  }
   getCurrentQuestion();
 
   long long right = 0, all = 0;
@@ -125,6 +136,16 @@ void PaperViewController::viewDidLoad() {
 
 void PaperViewController::viewDidAppear(bool) {
   if (const char* name = lastPageTypeTraits(lastPageType).pageName) PageViewLog::begin(name);
+  if (currentPaper->questionArray.empty()) {
+    platform::ProgressHUD::showText(kNoQuestionsText, 1);
+    // After the transition that showed the screen has ended.
+    std::weak_ptr<PaperViewController> weak = self();
+    platform::RunLoop::main().post([weak] {
+      auto me = weak.lock();
+      auto* navigation = me ? me->navigationController() : nullptr;
+      if (navigation && navigation->topViewController() == me) navigation->popViewControllerAnimated(true);
+    });
+  }
 }
 
 void PaperViewController::viewDidDisappear(bool) {
@@ -207,6 +228,8 @@ void PaperViewController::addUI() {
   BigQuestionBodyView->addSubview(bigQuestionBodyWebView);
   BigQuestionBodyView->addSubview(downButton);
   view()->addSubview(BigQuestionBodyView);
+  if (auto* host = bigQuestionBodyWebView->headlessPageHost(); host && modelsHeadlessPages)
+    host->setScript(std::make_shared<QuestionPageModel>(QuestionPageModel::Page::Body));
   const auto bodyPage = platform::Sandbox::pathForResource("bigQuestionBody", "html");
   bigQuestionBodyWebView->loadRequest("file://" + bodyPage.string());
 
@@ -316,7 +339,7 @@ void PaperViewController::updateButtonUI() {
 
 void PaperViewController::back() {
   auto* navigation = navigationController();
-  if (!lastPageTypeTraits(lastPageType).backAsks) {
+  if (!lastPageTypeTraits(lastPageType).backAsks || currentPaper->questionArray.empty()) {
     if (navigation) navigation->popViewControllerAnimated(true);
     return;
   }

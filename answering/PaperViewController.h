@@ -49,11 +49,15 @@ const LastPageTypeTraits& lastPageTypeTraits(int code);
 // For every answer it stores (not for codes 4 and 5) the screen posts an AnswerSubmission
 // ("SubmitQuestionAnswer", content/AnswerSubmission.h); the relay of the start-up observes it.
 
+// What the answering screen says when it is opened on a paper without questions.
+inline constexpr const char* kNoQuestionsText = "本试卷暂无试题";
+
 // The answering screen: one question of a paper at a time as a question page ("index2"), the text
 // of a compound question in a body page ("bigQuestionBody") above it, the answer bar, the tool bar,
 // the floating menu. The opener creates it, sets currentPaper (questions loaded with their answer
-// records), indexOfCurrentBigQuestion and lastPageType before its view loads, and pushes it; a paper
-// without questions must not be opened. Main thread only.
+// records), indexOfCurrentBigQuestion and lastPageType before its view loads, and pushes it. A paper
+// without questions shows nothing to answer: the screen tells the pupil so (kNoQuestionsText) and
+// closes itself once it has appeared. Main thread only.
 class PaperViewController : public platform::ViewController,
                             public platform::WebViewDelegate,
                             public platform::WebViewMessageHandler {
@@ -91,6 +95,11 @@ class PaperViewController : public platform::ViewController,
   std::function<void(bool up, const std::shared_ptr<Question>& question,
                      const std::shared_ptr<Question>& bigQuestion)>
       rateQuestion;
+
+  // Whether the screen's pages on a headless host (no browser) are played by QuestionPageModel, so
+  // that they show and answer as the templates do (the program's case). Tests of the screen's own
+  // side of a page conversation play the pages themselves and turn it off.
+  static inline bool modelsHeadlessPages = true;
 
   // --- the screen's own state ---
   long long indexOfCurrentSmallQuestion = 0;

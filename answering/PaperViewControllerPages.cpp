@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "answering/PaperViewController.h"
+#include "answering/QuestionPageModel.h"
 #include "app/AppSettings.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
@@ -187,6 +188,8 @@ void PaperViewController::changeWebView() {
   paperWebView->setMessageHandler(std::shared_ptr<platform::WebViewMessageHandler>(self(), this));
   paperWebView->addGestureRecognizer(pageSwipeLeft);
   paperWebView->addGestureRecognizer(pageSwipeRight);
+  if (auto* host = paperWebView->headlessPageHost(); host && modelsHeadlessPages)
+    host->setScript(std::make_shared<QuestionPageModel>(QuestionPageModel::Page::Question));
 }
 
 void PaperViewController::layOutCompound(platform::WebView& page) {

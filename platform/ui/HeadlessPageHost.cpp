@@ -56,6 +56,8 @@ bool HeadlessPageHost::sendToNative(const std::string& name, const nlohmann::ord
   RunLoop::main().post([weak = weak_from_this(), generation, name, value] {
     auto self = weak.lock();
     if (!self || self->generation_ != generation || !self->loaded_) return;
+    if (self->script_) self->script_->pageSent(*self, name, value);
+    if (self->generation_ != generation || !self->loaded_) return;
     if (const auto& handler = self->replyHandler()) handler(name, value);
   });
   return true;

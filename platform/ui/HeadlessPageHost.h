@@ -21,6 +21,13 @@ class PageScript {
   virtual void pageDidBecomeReady(HeadlessPageHost& page) { (void)page; }
   virtual void receiveMessage(HeadlessPageHost& page, const std::string& name,
                               const nlohmann::ordered_json& value) = 0;
+  // A message the page sent (sendToNative, also the script's own), on the main thread just before
+  // the native side receives it: a script keeps its state true to what a test or the shell, playing
+  // the page, made it send.
+  virtual void pageSent(HeadlessPageHost& page, const std::string& name,
+                        const nlohmann::ordered_json& value) {
+    (void)page, (void)name, (void)value;
+  }
 };
 
 // The page host without a browser. It keeps the loaded document, reports ready as soon as the

@@ -38,6 +38,8 @@ inline constexpr long long kSingle = 900101, kMultiple = 900102, kTrueFalse = 90
 class AnsweringTest : public UiTest {
  protected:
   AnsweringTest() {
+    // These tests play the pages' side of each conversation themselves.
+    PaperViewController::modelsHeadlessPages = false;
     Single::sharedSingle().resetForTesting();
     Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
     Single::sharedSingle().setSystemConfig(database_.config());
@@ -51,6 +53,7 @@ class AnsweringTest : public UiTest {
         });
   }
   ~AnsweringTest() override {
+    PaperViewController::modelsHeadlessPages = true;
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     SIAlertView::resetForTesting();
     DataBase::resetForTesting();

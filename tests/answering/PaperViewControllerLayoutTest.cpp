@@ -1,6 +1,7 @@
 #include "app/NavHeaderView.h"
 #include "platform/kits/UsageStatistics.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressHUD.h"
 #include "tests/answering/AnsweringFixture.h"
 
 namespace zorbe::test {
@@ -245,6 +246,34 @@ TEST_F(PaperViewControllerLayoutTest, SkippingTheLastOpenQuestionCompletesThePap
   EXPECT_EQ(paperColumn("isComplete"), "1");
   EXPECT_EQ(paperColumn("rightCount"), "1");
   EXPECT_EQ(paperColumn("unFinishCount"), "0");
+}
+
+// A paper without questions (its questions not yet downloaded, or all removed) opens to nothing to
+// answer: the screen says so and closes, whatever opened it, and nothing is written or handed on.
+TEST_F(PaperViewControllerLayoutTest, APaperWithoutQuestionsSaysSoAndCloses) {
+  for (int code : {0, 2, 4}) {
+    SCOPED_TRACE(code);
+    auto paper = storedPaper({}, "87" + std::to_string(code));
+    ASSERT_TRUE(paper);
+    ASSERT_TRUE(paper->questionArray.empty());
+    auto screen = std::make_shared<PaperViewController>();
+    screen->currentPaper = paper;
+    screen->lastPageType = code;
+    nav->pushViewController(screen, true);
+    advance(0.1);
+    EXPECT_TRUE(screen->bottomViewOne->isHidden());
+    EXPECT_TRUE(screen->menuBtn->isHidden());
+    EXPECT_FALSE(screen->paperWebView);
+    advance(1);
+    auto hud = platform::ProgressHUD::current();
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->labelText(), kNoQuestionsText);
+    EXPECT_NE(nav->topViewController(), screen);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(paperColumn("unFinishCount", "87" + std::to_string(code)), "0");
+    platform::ProgressHUD::dismiss();
+    advance(2);
+  }
 }
 
 }  // namespace

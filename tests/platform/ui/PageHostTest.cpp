@@ -22,8 +22,12 @@ class RecordingScript : public PageScript {
     received.push_back(value.is_null() ? name : name + " " + value.dump());
     if (onReceive) onReceive(page, name);
   }
-  std::vector<std::string> received;
-  std::function<void(HeadlessPageHost&, const std::string&)> onReceive;
+  void pageSent(HeadlessPageHost& page, const std::string& name, const Json&) override {
+    sent.push_back(name + (page.isPageLoaded() ? "" : " (unloaded)"));
+    if (onSent) onSent(page, name);
+  }
+  std::vector<std::string> received, sent;
+  std::function<void(HeadlessPageHost&, const std::string&)> onReceive, onSent;
 };
 
 // The screen's side: the page's messages and the thread they came on.
@@ -143,6 +147,30 @@ TEST_F(PageHostTest, RepliesReachTheHandlerOnTheMainThreadAndOnlyFromTheShownPag
   ASSERT_TRUE(host->sendToNative("doCai", Json::object()));
   handler.reset();
   runPending();
+}
+
+// A script sees what is sent on its page's behalf on the main thread just before the screen does,
+// so that its state follows a tap played by a test or the shell; a page it replaces sends nothing.
+TEST_F(PageHostTest, TheScriptSeesEachMessageSentForItsPageBeforeTheScreen) {
+  load();
+  script->onSent = [&](HeadlessPageHost&, const std::string& name) {
+    EXPECT_TRUE(isMainThread());
+    EXPECT_EQ(handler->replies.size(), name == "clickOptions" ? 0u : 1u);
+  };
+  ASSERT_TRUE(host->sendToNative("clickOptions", {{"option", "2"}}));
+  EXPECT_TRUE(script->sent.empty());
+  runPending();
+  ASSERT_TRUE(host->sendToNative("getUserAnswers", {{"userAnswers", {"2"}}}));
+  runPending();
+  EXPECT_EQ(script->sent, (std::vector<std::string>{"clickOptions", "getUserAnswers"}));
+  EXPECT_EQ(handler->replies.size(), 2u);
+  // A script that loads another page as it hears of a message keeps the message from the screen.
+  script->onSent = [&](HeadlessPageHost& page, const std::string&) {
+    page.loadPage("<title>另一页</title>", "");
+  };
+  ASSERT_TRUE(host->sendToNative("doDing", Json::object()));
+  runPending();
+  EXPECT_EQ(handler->replies.size(), 2u);
 }
 
 TEST_F(PageHostTest, ThePageStateIsKeptUntilItsDocumentGoes) {

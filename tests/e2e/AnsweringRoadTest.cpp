@@ -1,0 +1,237 @@
+// The program's answering road: a teacher gives the demo pupil the bank's homework paper, the
+// synchronisation brings it to the device, the answering screen opens on it, and a person answers
+// every question with the shell's commands (option taps through the question page, submit, give up,
+// next, done), reading the page's state with `show` and `expect` on the way. The service must then
+// hold every answer exactly as given.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "accounts/loginViewController.h"
+#include "answering/PaperViewController.h"
+#include "app/CustomTabBar.h"
+#include "app/DataBase.h"
+#include "app/Single.h"
+#include "content/Paper.h"
+#include "content/Question.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/store/Sandbox.h"
+#include "platform/store/SecureStore.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "standin/StandinAccounts.h"
+#include "standin/StandinPapers.h"
+#include "startup/ShellSession.h"
+#include "sync/DownLoadAndUpdateService.h"
+#include "tests/support/StandinFixture.h"
+#include "tests/support/UiTest.h"
+
+namespace zorbe {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using StoredAnswer = standin::StandinPapers::StoredAnswer;
+using namespace std::chrono_literals;
+
+constexpr const char* kPupil = "10001";  // the stand-in's demo pupil
+
+class AnsweringRoadTest : public test::UiTest {
+ protected:
+  AnsweringRoadTest() {
+    Single::sharedSingle().resetForTesting();
+    platform::NotificationCenter::defaultCenter().addObserver(this, DownLoadAndUpdateService::kEndRefreshing,
+                                                              nullptr, [this](const auto&) { ++endings_; });
+  }
+  ~AnsweringRoadTest() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    platform::waitForGlobalQueues();
+    // What a process would lose, so that the next test starts as a new run of the program.
+    Single::sharedSingle().resetForTesting();
+    DataBase::resetForTesting();
+    platform::UserDefaults::resetStandard();
+    platform::SecureStore::resetShared();
+    fs::remove_all(root_);
+  }
+
+  // Runs shell commands through the session's own command loop; the output for the test to read.
+  std::string run(ShellSession& session, const std::string& commands) {
+    std::istringstream in(commands);
+    std::ostringstream out;
+    EXPECT_EQ(session.run(in, out, false), 0) << out.str();
+    return out.str();
+  }
+
+  // Runs the loop until the screen's pages have loaded (their documents are read off the main
+  // thread, which the test's manual clock does not wait for).
+  static void settlePages(PaperViewController& screen) {
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] {
+      return !(screen.paperWebView && screen.paperWebView->isLoading()) &&
+             !(screen.bigQuestionBodyWebView && screen.bigQuestionBodyWebView->isLoading());
+    }));
+  }
+
+  test::StandinFixture standin_;
+  fs::path root_ = platform::Sandbox::makeTemporaryRoot();
+  int endings_ = 0;
+};
+
+TEST_F(AnsweringRoadTest, APupilAnswersABankHomeworkPaperInTheShellAndTheServiceHoldsEveryAnswer) {
+  httplib::Client control("127.0.0.1", standin_.port());
+  auto given = control.Post("/_standin/homework", R"({"username":"13800000000","bankPaper":800001})",
+                            "application/json");
+  ASSERT_TRUE(given && given->status == 200);
+  const auto homework = ordered_json::parse(given->body);
+  const std::string paperID = std::to_string(homework["PaperID"].get<long long>());
+
+  ShellOptions options;
+  options.root = (root_ / "sandbox").string();
+  options.service = "http://127.0.0.1:" + std::to_string(standin_.port());
+  ShellSession session(options);
+  ASSERT_FALSE(session.start().has_value());
+  auto login = loginViewController::shared();
+  ASSERT_TRUE(login);
+  login->loginWithUserName(standin::StandinAccounts::kDemoUserName, standin::StandinAccounts::kDemoPassword);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !DownLoadAndUpdateService::isRunning(); }, 30s));
+
+  // The synchronisation brings the paper, its questions and their pictures.
+  const int before = endings_;
+  DownLoadAndUpdateService::StartService();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return endings_ > before; }, 60s));
+  auto papers = Paper::GetPaperArrayFromSQLFrom({{"paperID", paperID}, {"userID", kPupil}}, false);
+  ASSERT_EQ(papers.size(), 1u);
+  auto paper = papers.front();
+  paper->questionArray = Question::GetQuestionArrayFromSQLFromPaperID(paperID, paper->questionIDs);
+  ASSERT_EQ(paper->questionArray.size(), 8u);
+
+  // Opened as the mission centre will open it: the main tab bar hidden, the screen pushed on the
+  // visible navigation controller.
+  auto tabs = Single::sharedSingle().mainTabBar;
+  ASSERT_TRUE(tabs);
+  auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(tabs->selectedViewController());
+  ASSERT_TRUE(navigation);
+  tabs->hideBar();
+  auto screen = std::make_shared<PaperViewController>();
+  screen->currentPaper = paper;
+  screen->lastPageType = static_cast<int>(LastPageType::Homework);
+  navigation->pushViewController(screen, true);
+
+  // The first question: its page as `show` prints it, two taps (the second one counts), submit.
+  settlePages(*screen);
+  const std::string first = run(session, "wait 1\nshow\n");
+  EXPECT_NE(first.find("\"stem\":\"数轴上表示 -3 的点在原点的哪一侧？\""), std::string::npos) << first;
+  EXPECT_NE(first.find(R"({"number":"1","label":"A","text":"左侧"})"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"("selected":[],"answering":true)"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"("revealed":[])"), std::string::npos) << first;
+  const std::vector<std::string> questions = {
+      "expect 1/8\n"
+      "page clickOptions {\"option\":\"2\"}\n"
+      "page clickOptions {\"option\":\"1\"}\n"
+      "expect \"selected\":[\"1\"]\n"
+      "tap dh_tijiao_jt.png\n"
+      "expect 正确答案：A 你的答案：A\n"
+      "expect \"mark\":\"right\"\n"
+      "expect 负数在原点左侧。\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      // Multiple choice, tapped out of order.
+      "expect 2/8\n"
+      "expect 下列各数中，哪些是负数？\n"
+      "page clickOptions {\"option\":\"3\"}\n"
+      "page clickOptions {\"option\":\"4\"}\n"
+      "page clickOptions {\"option\":\"1\"}\n"
+      "page clickOptions {\"option\":\"4\"}\n"
+      "expect \"selected\":[\"1\",\"3\"]\n"
+      "tap dh_tijiao_jt.png\n"
+      "expect 你的答案：A,C\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      // True or false.
+      "expect 0 既不是正数也不是负数。\n"
+      "page clickOptions {\"option\":\"1\"}\n"
+      "tap dh_tijiao_jt.png\n"
+      "expect 你的答案：Y\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      // A wrong choice.
+      "expect 方程 2x + 3 = 11 的解是？\n"
+      "page clickOptions {\"option\":\"3\"}\n"
+      "tap dh_tijiao_jt.png\n"
+      "expect \"mark\":\"wrong\"\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      // Two written answers given up.
+      "expect 5/8\n"
+      "tap d_ckda.png\n"
+      "expect 正确答案： 50 克\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      "expect 6/8\n"
+      "tap d_ckda.png\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      // A compound question: its text above, two parts below.
+      "expect 7/8\n"
+      "expect 阅读材料：小明从家出发向东走 3 千米，再向西走 5 千米。\n"
+      "expect 小明最后在家的哪一侧？\n"
+      "page clickOptions {\"option\":\"1\"}\n"
+      "tap dh_tijiao_jt.png\n"
+      "expect 你的答案：A\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      "expect 小明一共走了 2 千米。\n"
+      "tap d_ckda.png\n"
+      "tap d_next_jt.png\n"
+      "wait 1.1\n",
+      // The last question, then done.
+      "expect 8/8\n"
+      "page clickOptions {\"option\":\"2\"}\n"
+      "tap dh_tijiao_jt.png\n"
+      "expect 你的答案：B\n"
+      "tap d_dtok.png\n"
+      "wait 1\n",
+  };
+  for (const auto& commands : questions) {
+    SCOPED_TRACE(commands.substr(0, 40));
+    run(session, commands);
+    // The next question's page loads off the main thread.
+    settlePages(*screen);
+  }
+  EXPECT_EQ(navigation->topViewController()->typeName(), "ReportResultViewController");
+
+  std::vector<StoredAnswer> expected = {
+      {kPupil, paperID, "900101", "A", "1", "1", "0"}, {kPupil, paperID, "900102", "A,C", "1", "1", "0"},
+      {kPupil, paperID, "900103", "Y", "1", "1", "0"}, {kPupil, paperID, "900104", "C", "1", "0", "0"},
+      {kPupil, paperID, "900105", "", "0", "0", "0"},  {kPupil, paperID, "900106", "", "0", "0", "0"},
+      {kPupil, paperID, "900108", "A", "1", "1", "0"}, {kPupil, paperID, "900109", "", "0", "0", "0"},
+      {kPupil, paperID, "900112", "B", "1", "1", "1"},
+  };
+  auto& store = standin_.server().store();
+  const long long id = std::stoll(paperID);
+  EXPECT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return standin::StandinPapers::answers(store, id).size() >= expected.size(); }, 60s));
+  auto received = standin::StandinPapers::answers(store, id);
+  std::sort(received.begin(), received.end(),
+            [](const auto& a, const auto& b) { return a.questionID < b.questionID; });
+  auto lines = [](const std::vector<StoredAnswer>& answers) {
+    std::vector<std::string> out;
+    for (const auto& a : answers)
+      out.push_back(a.userID + " " + a.paperID + " " + a.questionID + " [" + a.answer + "] " + a.isConfirm +
+                    " " + a.isRight + " " + a.finish);
+    return out;
+  };
+  EXPECT_EQ(lines(received), lines(expected));
+  EXPECT_TRUE(standin::StandinPapers::isSubmitted(store, id));
+}
+
+}  // namespace
+}  // namespace zorbe
