@@ -38,7 +38,6 @@ constexpr const char* kFinished = "完成";
 constexpr const char* kNotAnswered = "未作答";
 
 int kindOf(const Question& question) { return text::intValue(question.templateID); }
-bool isWrittenKind(const Question& question) { return kindOf(question) == 4 || kindOf(question) == 5; }
 
 bool isMarked(const QuestionUserAttributes& record) {
   const auto& mark = record.isRight;
@@ -170,7 +169,7 @@ void PaperViewController::nextOrDone() {
   hiddenBottomViewTwo(*navView->rightButon);
   auto item = answeredQuestion();
   const bool needsSelfMarking =
-      item && isWrittenKind(*item) && item->userAttributes && !isMarked(*item->userAttributes);
+      item && item->isWrittenKind() && item->userAttributes && !isMarked(*item->userAttributes);
   if (!isLastItem()) {
     if (needsSelfMarking) {
       showSelfMarking();
@@ -265,7 +264,7 @@ void PaperViewController::showContent(const Question& question) {
   static const QuestionUserAttributes none;
   const auto& record = question.userAttributes ? *question.userAttributes : none;
   const auto itemCount = question.questionItemArray.size();
-  if (!isWrittenKind(question)) {
+  if (!question.isWrittenKind()) {
     page.postMessage("initExamDone",
                      {{"selectAnswers", userSelectIndexArray}, {"rightAnswers", answerIndexArray}});
   } else if (kind == 5 && record.userResult == kGaveUp) {
@@ -378,13 +377,13 @@ void PaperViewController::receiveUserAnswers(const ordered_json& value) {
   }
   auto& record = *item->userAttributes;
   if (userSelectIndexArray.empty()) {
-    const bool written = isWrittenKind(*item) && record.userResult.empty();
+    const bool written = item->isWrittenKind() && record.userResult.empty();
     auto alert = std::make_shared<platform::AlertView>(written ? "请输入答案" : "请选择选项", "",
                                                        written && isCompound() ? "确定" : "OK");
     alert->show();
     return;
   }
-  if (isWrittenKind(*item)) {
+  if (item->isWrittenKind()) {
     storeRecord(*item);
     updateButtonUI();
     paperWebView->postMessage("clearClick");

@@ -31,7 +31,6 @@ constexpr const char* kNotAnswered = "未作答";
 constexpr const char* kGaveUp = "不会";
 
 int kindOf(const Question& question) { return text::intValue(question.templateID); }
-bool isWrittenKind(const Question& question) { return kindOf(question) == 4 || kindOf(question) == 5; }
 
 const QuestionUserAttributes& recordOf(const Question& question) {
   static const QuestionUserAttributes empty;
@@ -120,7 +119,7 @@ std::vector<std::string> PaperViewController::getCurrentQuestionUserResultIndex(
   userSelectIndexArray.clear();
   if (!question.userAttributes) return userSelectIndexArray;
   auto& record = *question.userAttributes;
-  if (record.userResult == kGaveUp || isWrittenKind(question)) return userSelectIndexArray;
+  if (record.userResult == kGaveUp || question.isWrittenKind()) return userSelectIndexArray;
   if (text::contains(record.userResult, "null")) {
     record.userResult = " ";
     return userSelectIndexArray;

@@ -17,6 +17,7 @@
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "bench/BenchPupil.h"
 #include "bench/RatioReporter.h"
 #include "content/AnswerSubmission.h"
 #include "content/AnswerSubmissionRelay.h"
@@ -184,16 +185,8 @@ BENCHMARK(BM_StoreAnswerWithRankFileBaseline)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   using namespace zorbe;
   const auto root = platform::Sandbox::makeTemporaryRoot();
-  platform::Sandbox::setRoot(root, ZORBE_DEFAULT_BUNDLE_DIR);
-  Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
-  auto config = std::make_shared<SystemConfig>();
-  config->setAccessToken("bench-token");
-  Single::sharedSingle().setSystemConfig(config);
+  bench::signInBenchPupil(root, kUser)->setAccessToken("bench-token");
   Single::sharedSingle().createQueues();
-  auto user = std::make_shared<User>();
-  user->userID = kUser;
-  user->gradeID = "7";
-  Single::sharedSingle().setUserInfo(user);
   answering = populate();
 
   benchmark::Initialize(&argc, argv);

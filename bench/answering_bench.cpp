@@ -12,6 +12,7 @@
 #include "app/DataBase.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
+#include "bench/BenchPupil.h"
 #include "bench/RatioReporter.h"
 #include "content/Paper.h"
 #include "content/Question.h"
@@ -107,13 +108,7 @@ BENCHMARK(BM_OpenPaper)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   using namespace zorbe;
   const auto root = platform::Sandbox::makeTemporaryRoot();
-  platform::Sandbox::setRoot(root, ZORBE_DEFAULT_BUNDLE_DIR);
-  Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
-  Single::sharedSingle().setSystemConfig(std::make_shared<SystemConfig>());
-  auto user = std::make_shared<User>();
-  user->userID = "7";
-  user->gradeID = "7";
-  Single::sharedSingle().setUserInfo(user);
+  bench::signInBenchPupil(root);
   populate();
 
   benchmark::Initialize(&argc, argv);

@@ -14,11 +14,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-bool isWrittenAnswer(const Question& item) {
-  const int templateID = platform::text::intValue(item.templateID);
-  return templateID == 4 || templateID == 5;
-}
-
 bool namesByText(const ordered_json& body, const char* key) {
   auto found = body.find(key);
   return found != body.end() && found->is_string() && !found->get_ref<const std::string&>().empty();
@@ -30,7 +25,7 @@ ordered_json AnswerSubmission::answerBody(const Question& item, const Paper& pap
                                           const std::string& isRight, bool finishesPaper) {
   const auto config = Single::sharedSingle().systemConfig();
   const std::string& mark =
-      isWrittenAnswer(item) && item.userAttributes ? item.userAttributes->isRight : isRight;
+      item.isWrittenKind() && item.userAttributes ? item.userAttributes->isRight : isRight;
   ordered_json body = ordered_json::object();
   body["questionId"] = item.questionID;
   body["paperId"] = paper.paperID;

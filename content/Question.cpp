@@ -499,4 +499,9 @@ std::vector<std::string> Question::pictureAddresses() const {
   return addresses;
 }
 
+bool Question::isWrittenKind() const {
+  const int kind = platform::text::intValue(templateID);
+  return kind == 4 || kind == 5;
+}
+
 }  // namespace zorbe

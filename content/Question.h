@@ -106,6 +106,8 @@ class Question : public std::enable_shared_from_this<Question>, public platform:
 
   // The picture addresses listed in the question and its sub-questions, in order.
   std::vector<std::string> pictureAddresses() const;
+  // A written answer (kinds 4 and 5): the pupil marks it, the device does not.
+  bool isWrittenKind() const;
 
   // --- body download ---
   // The single fetch, sent to a plain record held by a shared_ptr until a callback has come: asks
