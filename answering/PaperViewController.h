@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "answering/CorrectViewController.h"
+#include "answering/MoviePlayerViewController.h"
+#include "answering/MultiAnswerViewController.h"
 #include "content/QuestionUserAttributes.h"
 #include "platform/image/Image.h"
 #include "platform/ui/Button.h"
@@ -18,6 +21,7 @@
 namespace zorbe {
 
 class BookView;
+class ImageBrowser;
 class NavHeaderView;
 class Paper;
 class Question;
@@ -60,7 +64,10 @@ inline constexpr const char* kNoQuestionsText = "本试卷暂无试题";
 // closes itself once it has appeared. Main thread only.
 class PaperViewController : public platform::ViewController,
                             public platform::WebViewDelegate,
-                            public platform::WebViewMessageHandler {
+                            public platform::WebViewMessageHandler,
+                            public MoviePlayerViewControllerDelegate,
+                            public MultiAnswerDelegate,
+                            public CorrectViewDlegate {
  public:
   PaperViewController();
   ~PaperViewController() override;
@@ -71,27 +78,8 @@ class PaperViewController : public platform::ViewController,
   long long indexOfCurrentBigQuestion = 0;
   int lastPageType = 0;
 
-  // --- screens of other folders, set by the start-up (a screen without a maker is not opened) ---
-  // The video player for a lesson address, its title and the lesson's resource id ("" when none).
-  std::function<std::shared_ptr<platform::ViewController>(const std::string& url, const std::string& title,
-                                                          const std::string& videoID)>
-      moviePlayerFactory;
-  // The part editor of a written answer, presented modally for the part's index: without contents
-  // for an untouched part, else with the part's text (absent when it has none) and its pictures
-  // with their addresses, index for index (an address whose picture the cache lacks is left out).
-  struct PartContents {
-    std::optional<std::string> text;
-    std::vector<platform::Image> imageArray;
-    std::vector<std::string> imageUrlArray;
-  };
-  std::function<std::shared_ptr<platform::ViewController>(const std::string& index,
-                                                          const std::optional<PartContents>& contents)>
-      partEditorFactory;
-  // The error-report form, presented modally.
-  std::function<std::shared_ptr<platform::ViewController>()> errorReportFactory;
-  // Shows the picture browser for a picture address of a page (not for local files).
-  std::function<void(const std::string& url)> showPicture;
-  // Rates the item up or down (the compound question is given for a sub-question, else null).
+  // Rates the item up or down (the compound question is given for a sub-question, else null); set
+  // by the start-up until the screen rates by itself.
   std::function<void(bool up, const std::shared_ptr<Question>& question,
                      const std::shared_ptr<Question>& bigQuestion)>
       rateQuestion;
@@ -184,8 +172,12 @@ class PaperViewController : public platform::ViewController,
   // Reveals the marked question in its page.
   void showContent(const Question& question);
   void showBeizhuWithBeizhuString(const std::string& html);
-  // The part editor's result: the part's HTML (text a person typed arrives HTML-escaped) and index.
-  void GetTextAndImageUrls(const std::string& partHtml, const std::string& index);
+  // The part editor's result: the part's HTML (text a person typed arrives HTML-escaped), its photo
+  // pieces (not used) and index.
+  void GetTextAndImageUrls(const std::string& partHtml, const std::vector<std::string>& imageUrls,
+                           const std::string& index) override;
+  // The picture browser of the screen, made at the first picture tapped (null before).
+  std::shared_ptr<ImageBrowser> imageBrowser() const { return imageBrowser_; }
 
   // --- page turns ---
   void nextBigQuestion();
@@ -228,11 +220,13 @@ class PaperViewController : public platform::ViewController,
   void completeIfAllAnswered();
   void receiveUserAnswers(const nlohmann::ordered_json& value);
   void receivePartHtml(const nlohmann::ordered_json& value);
+  void showImageBrowser(const std::string& url);
   void moveOn();
   void finish();
   void showSelfMarking();
   void selfMark(bool right);
   std::vector<QuestionUserAttributes::PartAnswer> partAnswers_;
+  std::shared_ptr<ImageBrowser> imageBrowser_;
   bool turning_ = false;
 };
 

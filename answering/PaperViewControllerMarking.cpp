@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <any>
 
+#include "answering/ImageBrowser.h"
 #include "answering/PaperViewController.h"
 #include "app/CustomURLCache.h"
 #include "app/NavHeaderView.h"
@@ -20,10 +21,12 @@
 #include "platform/text/Regex.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Window.h"
 #include "reports/ReportResultViewController.h"
 
 namespace zorbe {
@@ -306,7 +309,8 @@ void PaperViewController::showBeizhuWithBeizhuString(const std::string& html) {
   paperWebView->postMessage("showBeizhu", {{"divBeizhu", html}});
 }
 
-void PaperViewController::GetTextAndImageUrls(const std::string& partHtml, const std::string& index) {
+void PaperViewController::GetTextAndImageUrls(const std::string& partHtml, const std::vector<std::string>&,
+                                              const std::string& index) {
   auto item = answeredQuestion();
   if (!item || !item->userAttributes) return;
   paperWebView->postMessage("initExamDoneAnswerQuestion", {{"selectIndex", index},
@@ -338,21 +342,39 @@ void PaperViewController::webViewDidReceiveMessage(platform::WebView&, const std
     if (rateQuestion)
       rateQuestion(name == "doDing", answeredQuestion(), isCompound() ? currentBigQuestion : nullptr);
   } else if (name == "jiuCuo") {
-    if (auto form = errorReportFactory ? errorReportFactory() : nullptr) presentViewController(form, true);
+    auto form = std::make_shared<CorrectViewController>();
+    form->delegate = std::static_pointer_cast<PaperViewController>(shared_from_this());
+    presentViewController(form, true);
   } else if (name == "tankuang") {
     platform::ProgressHUD::showText("您已操作成功,请勿重复提交", 1);
   } else if (name == "clickImage") {
     if (!value.is_string()) return;
     const std::string url = value.get<std::string>();
-    if (!text::hasPrefix(url, "file:") && showPicture) showPicture(url);
+    if (!text::hasPrefix(url, "file:")) showImageBrowser(url);
+  }
+}
+
+void PaperViewController::showImageBrowser(const std::string& url) {
+  if (!imageBrowser_) {
+    const auto screen = platform::Screen::mainScreen().bounds();
+    imageBrowser_ = ImageBrowser::initWithFrame({0, 0, screen.size.width, screen.size.height + 20});
+    imageBrowser_->setUp();
+  }
+  imageBrowser_->bigImageURL = url;
+  imageBrowser_->loadImage();
+  platform::Application::shared().statusBarHidden = true;
+  for (const auto& window : platform::Application::shared().windows()) {
+    if (window->tag != 0) continue;
+    window->addSubview(imageBrowser_);
+    window->makeKeyAndVisible();
   }
 }
 
 void PaperViewController::receivePartHtml(const ordered_json& value) {
-  if (!value.is_object() || !partEditorFactory) return;
+  if (!value.is_object()) return;
   const std::string html = text::valueText(value, "html");
   const std::string index = text::valueText(value, "index");
-  std::optional<PartContents> contents;
+  std::optional<MultiAnswerViewController::Contents> contents;
   if (html != "<img src=\"exam_btn_ksdt.png\" width=\"105\" height=\"35\">") {
     contents.emplace();
     if (auto match = platform::Regex("<p>(.+?)</p>").firstMatch(html); match && match->groups.size() > 1) {
@@ -365,7 +387,11 @@ void PaperViewController::receivePartHtml(const ordered_json& value) {
       contents->imageUrlArray.push_back(match.text());
     }
   }
-  if (auto editor = partEditorFactory(index, contents)) presentViewController(editor, true);
+  auto editor = std::make_shared<MultiAnswerViewController>();
+  editor->delegate = std::static_pointer_cast<PaperViewController>(shared_from_this());
+  editor->index = index;
+  editor->contectDic = std::move(contents);
+  presentViewController(editor, true);
 }
 
 void PaperViewController::receiveUserAnswers(const ordered_json& value) {

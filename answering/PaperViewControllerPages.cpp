@@ -264,8 +264,10 @@ void PaperViewController::todoLinkClick(const std::string& link) {
       if (resource->resourcesVideoURL == link) videoID = resource->resourcesID;
     }
   }
-  if (!moviePlayerFactory) return;
-  if (auto player = moviePlayerFactory(address, "", videoID)) presentViewController(player, true);
+  auto player = MoviePlayerViewController::initNetworkMoviePlayerViewControllerWithURL(address, "");
+  player->delegate = std::static_pointer_cast<PaperViewController>(shared_from_this());
+  if (!videoID.empty()) player->videoID = videoID;
+  presentViewController(player, true);
 }
 
 }  // namespace zorbe

@@ -15,7 +15,7 @@ void ThinScreenViewController::viewDidLoad() {
   view()->setBackgroundColor(platform::Color::rgb255(241, 241, 241));
   navHeaderView = std::make_shared<NavHeaderView>();
   navHeaderView->titleLabel->text = title;
-  if (kind_ == Kind::Pushed) {
+  if (kind_ != Kind::TabRoot) {
     navHeaderView->leftButton->setBackgroundImage(platform::Picture::named("back_n"));
     std::weak_ptr<ThinScreenViewController> weak =
         std::static_pointer_cast<ThinScreenViewController>(shared_from_this());
@@ -24,7 +24,9 @@ void ThinScreenViewController::viewDidLoad() {
           if (auto me = weak.lock()) me->backVC();
         },
         platform::ControlEventTouchUpInside);
-    if (auto bar = Single::sharedSingle().mainTabBar) bar->hideBar();
+    if (kind_ == Kind::Pushed) {
+      if (auto bar = Single::sharedSingle().mainTabBar) bar->hideBar();
+    }
   }
   view()->addSubview(navHeaderView);
 }
@@ -36,7 +38,11 @@ void ThinScreenViewController::viewWillAppear(bool) {
 }
 
 void ThinScreenViewController::backVC() {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+  if (kind_ == Kind::Presented) {
+    dismissViewControllerAnimated(true);
+  } else if (auto nav = navigationController()) {
+    nav->popViewControllerAnimated(true);
+  }
 }
 
 }  // namespace zorbe

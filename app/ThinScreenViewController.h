@@ -11,10 +11,11 @@ class NavHeaderView;
 
 // A screen that shows only its header bar with its title: the tab roots and the screens whose
 // content comes with later work. A tab root shows the main tab bar again when it comes into view;
-// a pushed screen hides it and has a back button ("back_n") that pops it.
+// a pushed screen hides it and has a back button ("back_n") that pops it; a presented one has the
+// same button, which dismisses it.
 class ThinScreenViewController : public platform::ViewController {
  public:
-  enum class Kind { TabRoot, Pushed };
+  enum class Kind { TabRoot, Pushed, Presented };
   ThinScreenViewController(std::string headerTitle, Kind kind);
   std::string typeName() const override { return "ThinScreenViewController"; }
 

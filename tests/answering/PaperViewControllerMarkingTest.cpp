@@ -1,3 +1,4 @@
+#include "answering/ImageBrowser.h"
 #include "app/CustomURLCache.h"
 #include "app/NavHeaderView.h"
 #include "platform/ui/ButtonPopup.h"
@@ -69,7 +70,7 @@ TEST_F(PaperViewControllerMarkingTest, OneAnswersRoadOverAPaperOfEveryKind) {
   EXPECT_EQ(questions[2]->userAttributes->isRight, "0");
   next(*screen);
   // A written answer: the part comes back from the editor, submit stores it unmarked.
-  screen->GetTextAndImageUrls("<p>50 克</p>", "1");
+  screen->GetTextAndImageUrls("<p>50 克</p>", {}, "1");
   reply(*screen, {"1"});
   const auto written = QuestionUserAttributes::QuestionUserResultFormatToString({{"1", "<p>50 克</p>"}});
   EXPECT_EQ(answerColumn("userResult", "900105"), written);
@@ -174,7 +175,7 @@ TEST_F(PaperViewControllerMarkingTest, AnEmptySelectionAsksForAnAnswerAndChanges
 
 TEST_F(PaperViewControllerMarkingTest, TheWrongQuestionBookStoresOnlyTheSelfMarking) {
   auto screen = open(storedPaper({kSubjective, kSingle}), 4);
-  screen->GetTextAndImageUrls("<p>50 克</p>", "1");
+  screen->GetTextAndImageUrls("<p>50 克</p>", {}, "1");
   reply(*screen, {"1"});
   EXPECT_EQ(answerColumn("userResult", "900105"), "");
   next(*screen);
@@ -274,43 +275,35 @@ TEST_F(PaperViewControllerMarkingTest, SmallPageRequests) {
   runPending();
   ASSERT_TRUE(platform::ProgressHUD::current());
   // Editing part 2 twice keeps one entry for it, at the end.
-  screen->GetTextAndImageUrls("<p>a</p>", "2");
-  screen->GetTextAndImageUrls("<p>b</p>", "1");
-  screen->GetTextAndImageUrls("<p>c</p>", "2");
+  screen->GetTextAndImageUrls("<p>a</p>", {}, "2");
+  screen->GetTextAndImageUrls("<p>b</p>", {}, "1");
+  screen->GetTextAndImageUrls("<p>c</p>", {}, "2");
   EXPECT_EQ(QuestionUserAttributes::QuestionUserResultFormatToArray(
                 screen->currentBigQuestion->userAttributes->userResult),
             (std::vector<QuestionUserAttributes::PartAnswer>{{"1", "<p>b</p>"}, {"2", "<p>c</p>"}}));
 }
 
-TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheScreensTheStartUpGives) {
+TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheEditorTheFormAndThePictureBrowser) {
   auto paper = storedPaper({kCompound, kSingle});
   auto screen = open(paper, 1);
-  struct Edit {
-    std::string index;
-    std::optional<PaperViewController::PartContents> contents;
-  };
-  std::vector<Edit> edits;
-  std::vector<std::string> pictures, ratings;
-  int forms = 0;
-  screen->partEditorFactory = [&](const std::string& index, const auto& contents) {
-    edits.push_back({index, contents});
-    return std::make_shared<platform::ViewController>();
-  };
-  screen->errorReportFactory = [&] {
-    ++forms;
-    return std::make_shared<platform::ViewController>();
-  };
-  screen->showPicture = [&](const std::string& url) { pictures.push_back(url); };
+  std::vector<std::string> ratings;
   screen->rateQuestion = [&](bool up, const std::shared_ptr<Question>& q,
                              const std::shared_ptr<Question>& big) {
     ratings.push_back(std::string(up ? "up " : "down ") + q->questionID + " " +
                       (big ? big->questionID : "-"));
   };
   auto* host = screen->paperWebView->headlessPageHost();
+  // Each request's screen as presented, closed again before the next one.
+  std::vector<std::shared_ptr<platform::ViewController>> presented;
   auto send = [&](const std::string& name, const ordered_json& value) {
     ASSERT_TRUE(host->sendToNative(name, value));
     runPending();
+    if (auto shown = nav->presentedViewController()) presented.push_back(shown);
     nav->dismissViewControllerAnimated(false);
+  };
+  auto editorAt = [&](size_t i) {
+    return i < presented.size() ? std::dynamic_pointer_cast<MultiAnswerViewController>(presented[i])
+                                : nullptr;
   };
 
   send("getHtml", {{"html", "<img src=\"exam_btn_ksdt.png\" width=\"105\" height=\"35\">"}, {"index", "2"}});
@@ -323,22 +316,59 @@ TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheScreensTheStartUpGives
                     "src=\"http://pic.zorbe.test/upload/b.jpg\">"},
                    {"index", "1"}});
   send("getHtml", {{"html", "<img src=\"http://pic.zorbe.test/upload/a.jpg\">"}, {"index", "3"}});
-  ASSERT_EQ(edits.size(), 3u);
-  EXPECT_EQ(edits[0].index, "2");
-  EXPECT_FALSE(edits[0].contents);
-  ASSERT_TRUE(edits[1].contents);
-  EXPECT_EQ(edits[1].contents->text, "x &lt; 3");
-  EXPECT_EQ(edits[1].contents->imageUrlArray,
+  ASSERT_EQ(presented.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(editorAt(i)) << i;
+    EXPECT_EQ(editorAt(i)->delegate.lock().get(), static_cast<MultiAnswerDelegate*>(screen.get()));
+  }
+  EXPECT_EQ(editorAt(0)->index, "2");
+  EXPECT_FALSE(editorAt(0)->contectDic);
+  ASSERT_TRUE(editorAt(1)->contectDic);
+  EXPECT_EQ(editorAt(1)->index, "1");
+  EXPECT_EQ(editorAt(1)->contectDic->text, "x &lt; 3");
+  EXPECT_EQ(editorAt(1)->contectDic->imageUrlArray,
             (std::vector<std::string>{"http://pic.zorbe.test/upload/a.jpg"}));
-  EXPECT_EQ(edits[1].contents->imageArray.size(), 1u);
-  ASSERT_TRUE(edits[2].contents);
-  EXPECT_FALSE(edits[2].contents->text);
+  EXPECT_EQ(editorAt(1)->contectDic->imageArray.size(), 1u);
+  ASSERT_TRUE(editorAt(2)->contectDic);
+  EXPECT_FALSE(editorAt(2)->contectDic->text);
 
+  // The browser comes only for pictures that are not local files, is made once, and lies over
+  // the window with the status bar hidden until a tap on the picture closes it.
   send("clickImage", "file:///var/app/exam_btn_ksdt.png");
+  EXPECT_FALSE(screen->imageBrowser());
+  send("clickImage", "http://pic.zorbe.test/upload/a.jpg");
+  auto browser = screen->imageBrowser();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->bigImageURL, "http://pic.zorbe.test/upload/a.jpg");
+  EXPECT_EQ(browser->frame(), (platform::Rect{0, 0, 320, 588}));
+  EXPECT_EQ(browser->superview(), window.get());
+  EXPECT_TRUE(platform::Application::shared().statusBarHidden);
+  EXPECT_FALSE(browser->imageView->image().isNull());
+  ASSERT_TRUE(std::static_pointer_cast<platform::TapGestureRecognizer>(
+                  browser->imageView->gestureRecognizers().front())
+                  ->tap());
+  EXPECT_FALSE(browser->superview());
+  EXPECT_FALSE(platform::Application::shared().statusBarHidden);
+  // A picture the cache lacks shows white and empty, not the one before.
   send("clickImage", "http://pic.zorbe.test/upload/q/thermometer.png");
-  EXPECT_EQ(pictures, (std::vector<std::string>{"http://pic.zorbe.test/upload/q/thermometer.png"}));
+  EXPECT_EQ(screen->imageBrowser(), browser);
+  EXPECT_TRUE(browser->imageView->image().isNull());
+  EXPECT_EQ(browser->imageView->backgroundColor(), platform::Color::white());
+
+  presented.clear();
   send("jiuCuo", nullptr);
-  EXPECT_EQ(forms, 1);
+  ASSERT_EQ(presented.size(), 1u);
+  auto form = std::dynamic_pointer_cast<CorrectViewController>(presented[0]);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->delegate.lock().get(), static_cast<CorrectViewDlegate*>(screen.get()));
+  EXPECT_EQ(form->title, "我要纠错");
+  // The form's back button closes it and leaves the screen where it was.
+  screen->presentViewController(form, false);
+  ASSERT_EQ(nav->presentedViewController(), form);
+  form->navHeaderView->leftButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+  advance(platform::ViewController::kTransitionDuration);
+  EXPECT_FALSE(nav->presentedViewController());
+  EXPECT_EQ(nav->topViewController(), screen);
   send("doCai", nullptr);
   send("doDing", nullptr);
   const auto part = paper->questionArray[0]->smallQuestionArray[0]->questionID;

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "answering/MoviePlayerViewController.h"
 #include "content/QuestionExpand.h"
 #include "content/QuestionItem.h"
 #include "content/QuestionResources.h"
@@ -168,7 +169,7 @@ TEST_P(PaperViewControllerPagesTest, TheScreenPostsWhatTheFixtureSays) {
                  (post == "initExamDoneAnswerQuestion" && value.contains("isRight"))) {
         screen->lookContent();
       } else if (post == "initExamDoneAnswerQuestion") {
-        screen->GetTextAndImageUrls(value["userResult"], value["selectIndex"]);
+        screen->GetTextAndImageUrls(value["userResult"], {}, value["selectIndex"]);
       } else if (post == "showBeizhu") {
         screen->showBeizhuWithBeizhuString(value["divBeizhu"]);
       } else {
@@ -245,28 +246,23 @@ TEST_F(AnsweringTest, AStoredAnswerHoldingNullBecomesABlankAndSelectsNothing) {
   EXPECT_EQ(screen->userSelectIndexArray, (std::vector<std::string>{"2", "4"}));
 }
 
-// A stand-in for the video player of a later issue: records how the screen opened it.
-struct OpenedPlayer {
-  std::string url, title, videoID;
-};
-
 TEST_F(AnsweringTest, OnlyVideoLinksOpenThePlayerAndThePageLoadsNothingElse) {
   auto screen = open(storedPaper({kSingle}), 1);
-  std::vector<OpenedPlayer> opened;
-  screen->moviePlayerFactory = [&](const std::string& url, const std::string& title, const std::string& id) {
-    opened.push_back({url, title, id});
-    return std::make_shared<platform::ViewController>();
-  };
   const auto page = screen->paperWebView->request().url;
   EXPECT_FALSE(screen->paperWebView->tapLink("http://download.zorbe.test/video/5002.mp4"));
   EXPECT_FALSE(screen->paperWebView->tapLink("http://download.zorbe.test/video/5001.MP4"));
   EXPECT_FALSE(screen->paperWebView->tapLink("http://www.zorbe.test/about.html"));
   EXPECT_EQ(screen->paperWebView->request().url, page);
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].url, "http://pic.zorbe.test/video/5002.mp4");
-  EXPECT_EQ(opened[0].title, "");
-  EXPECT_EQ(opened[0].videoID, "5002");
-  EXPECT_TRUE(nav->presentedViewController());  // the screen's container presents
+  // Only the first opened a player, on the picture host, with the lesson's id and the screen as
+  // its delegate; the screen's container presents it.
+  auto player = std::dynamic_pointer_cast<MoviePlayerViewController>(nav->presentedViewController());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->movieURL(), "http://pic.zorbe.test/video/5002.mp4");
+  EXPECT_EQ(player->movieURLList(), (std::vector<std::string>{"http://pic.zorbe.test/video/5002.mp4"}));
+  EXPECT_EQ(player->movieTitle(), "");
+  EXPECT_EQ(player->videoID, "5002");
+  EXPECT_EQ(player->mode, 0);
+  EXPECT_EQ(player->delegate.lock().get(), static_cast<MoviePlayerViewControllerDelegate*>(screen.get()));
 }
 
 }  // namespace
