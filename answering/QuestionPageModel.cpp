@@ -82,9 +82,7 @@ bool QuestionPageModel::partAnswered(const std::string& html) {
   return false;
 }
 
-void QuestionPageModel::pageDidBecomeReady(platform::HeadlessPageHost& page) {
-  page.reportState(shownState());
-}
+void QuestionPageModel::pageDidBecomeReady(platform::HeadlessPageHost& page) { page.reportStateFromScript(); }
 
 void QuestionPageModel::receiveMessage(platform::HeadlessPageHost& page, const std::string& name,
                                        const ordered_json& value) {
@@ -199,7 +197,7 @@ void QuestionPageModel::receiveMessage(platform::HeadlessPageHost& page, const s
   } else {
     return;  // unknown names are dropped
   }
-  page.reportState(shownState());
+  page.reportStateFromScript();
 }
 
 void QuestionPageModel::pageSent(platform::HeadlessPageHost& page, const std::string& name,
@@ -215,7 +213,7 @@ void QuestionPageModel::pageSent(platform::HeadlessPageHost& page, const std::st
   } else {
     selected_ = {n};
   }
-  page.reportState(shownState());
+  page.reportStateFromScript();
 }
 
 void QuestionPageModel::tapOption(platform::HeadlessPageHost& page, const std::string& number) {

@@ -34,7 +34,7 @@ class QuestionPageModel : public platform::PageScript {
   // else a picture of the question (not the page's own) asks for the picture viewer.
   void tapPicture(platform::HeadlessPageHost& page, const std::string& source);
   // The shown state, as the page reports it.
-  nlohmann::ordered_json shownState() const;
+  nlohmann::ordered_json shownState() const override;
 
   // What a person reads of an HTML piece: tags gone (a block's ends make a blank), the common
   // entities decoded, white space runs made one blank, trimmed.

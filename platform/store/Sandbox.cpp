@@ -10,9 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/log/Log.h"
 
@@ -128,6 +130,53 @@ fs::path Sandbox::preferences() { return library() / "Preferences"; }
 fs::path Sandbox::caches() { return library() / "Caches"; }
 fs::path Sandbox::bundle() { return root() / "Bundle"; }
 
+namespace {
+
+// The files of a bundle by file name (the first path in path order for a name held twice). The
+// bundle does not change while the application runs, so it is walked once; a name missing from the
+// index, or a file gone since, walks it again.
+class BundleIndex {
+ public:
+  fs::path find(const fs::path& folder, const fs::path& name) {
+    std::lock_guard lock(mutex_);
+    if (folder != folder_) rebuild(folder);
+    if (auto hit = lookup(name)) return *hit;
+    rebuild(folder);
+    return lookup(name).value_or(fs::path());
+  }
+
+ private:
+  std::optional<fs::path> lookup(const fs::path& name) const {
+    auto it = files_.find(name.string());
+    std::error_code error;
+    if (it == files_.end() || !fs::is_regular_file(it->second, error)) return std::nullopt;
+    return it->second;
+  }
+  void rebuild(const fs::path& folder) {
+    folder_ = folder;
+    files_.clear();
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error),
+         end;
+         !error && it != end; it.increment(error)) {
+      if (!it->is_regular_file(error)) continue;
+      auto [entry, added] = files_.try_emplace(it->path().filename().string(), it->path());
+      if (!added && it->path() < entry->second) entry->second = it->path();
+    }
+  }
+
+  std::mutex mutex_;
+  fs::path folder_;
+  std::unordered_map<std::string, fs::path> files_;
+};
+
+fs::path bundleIndexLookup(const fs::path& folder, const fs::path& name) {
+  static BundleIndex index;
+  return index.find(folder, name);
+}
+
+}  // namespace
+
 fs::path Sandbox::pathForResource(const std::string& name, const std::string& extension) {
   if (name.empty()) return {};
   const fs::path relative(extension.empty() ? name : name + "." + extension);
@@ -140,16 +189,7 @@ fs::path Sandbox::pathForResource(const std::string& name, const std::string& ex
   if (fs::is_regular_file(folder / relative, error)) return folder / relative;
   // The bundle keeps each kind of resource in its own folder; a name alone finds it in any of them.
   if (relative.has_parent_path()) return {};
-  fs::path found;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error),
-       end;
-       !error && it != end; it.increment(error)) {
-    if (it->path().filename() == relative && it->is_regular_file(error) &&
-        (found.empty() || it->path() < found)) {
-      found = it->path();
-    }
-  }
-  return found;
+  return bundleIndexLookup(folder, relative);
 }
 
 namespace {

@@ -21,6 +21,7 @@ void HeadlessPageHost::unloadPage() {
   html_.clear();
   url_.clear();
   state_ = nullptr;
+  stateFromScript_ = false;
 }
 
 void HeadlessPageHost::reportReady() {
@@ -64,7 +65,17 @@ bool HeadlessPageHost::sendToNative(const std::string& name, const nlohmann::ord
 }
 
 void HeadlessPageHost::reportState(nlohmann::ordered_json state) {
-  if (loaded_) state_ = std::move(state);
+  if (!loaded_) return;
+  state_ = std::move(state);
+  stateFromScript_ = false;
+}
+
+void HeadlessPageHost::reportStateFromScript() {
+  if (loaded_ && script_) stateFromScript_ = true;
+}
+
+nlohmann::ordered_json HeadlessPageHost::pageState() const {
+  return stateFromScript_ && script_ ? script_->shownState() : state_;
 }
 
 std::vector<HeadlessPageHost::Message> HeadlessPageHost::deliveredMessages() const {

@@ -28,6 +28,8 @@ class PageScript {
                         const nlohmann::ordered_json& value) {
     (void)page, (void)name, (void)value;
   }
+  // What the page shows now, for a host told that its script reports it (reportStateFromScript).
+  virtual nlohmann::ordered_json shownState() const { return nullptr; }
 };
 
 // The page host without a browser. It keeps the loaded document, reports ready as soon as the
@@ -48,7 +50,7 @@ class HeadlessPageHost : public PageHost, public std::enable_shared_from_this<He
   bool isPageLoaded() const override { return loaded_; }
   bool isReady() const override { return ready_; }
   void postMessage(const std::string& name, const nlohmann::ordered_json& value) override;
-  nlohmann::ordered_json pageState() const override { return state_; }
+  nlohmann::ordered_json pageState() const override;
 
   // Whether the page reports ready by itself once its document has loaded (default yes); when
   // not, it stays not ready until reportReady.
@@ -63,8 +65,14 @@ class HeadlessPageHost : public PageHost, public std::enable_shared_from_this<He
   bool sendToNative(const std::string& name, const nlohmann::ordered_json& value);
   // The page reports what it shows; kept until it reports again or its document goes.
   void reportState(nlohmann::ordered_json state);
+  // From now on what the page shows is its script's shownState, worked out each time it is asked
+  // (until the page reports a state itself or its document goes).
+  void reportStateFromScript();
 
-  void setScript(std::shared_ptr<PageScript> script) { script_ = std::move(script); }
+  void setScript(std::shared_ptr<PageScript> script) {
+    script_ = std::move(script);
+    stateFromScript_ = false;
+  }
 
   // Every message posted to the page, in posting order, across loads.
   const std::vector<Message>& messages() const { return messages_; }
@@ -86,6 +94,7 @@ class HeadlessPageHost : public PageHost, public std::enable_shared_from_this<He
   std::atomic<unsigned long> generation_{0};
   std::vector<Message> messages_;
   nlohmann::ordered_json state_;
+  bool stateFromScript_ = false;
   std::shared_ptr<PageScript> script_;
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "platform/foundation/DispatchQueue.h"
@@ -108,6 +110,55 @@ std::vector<std::string> referencedResources(const std::string& html) {
 
 bool isFileUrl(const std::string& url) { return schemeOf(url) == "file"; }
 
+// A file's size and time, which tell whether a document read from it before is still its content.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified;
+  bool operator==(const FileStamp&) const = default;
+
+  static std::optional<FileStamp> of(const std::string& url) {
+    auto path = filePath(url);
+    if (!path) return std::nullopt;
+    std::error_code error;
+    FileStamp stamp{std::filesystem::file_size(*path, error), {}};
+    if (error) return std::nullopt;
+    stamp.modified = std::filesystem::last_write_time(*path, error);
+    if (error) return std::nullopt;
+    return stamp;
+  }
+};
+
+// The file documents loaded before, with what their load found, kept while the file keeps its size
+// and time. Such a document (a page template of the bundle, opened again and again) loads again
+// from memory on the main loop without a worker: only when every resource it names was a local
+// file then, so nothing it shows depends on the URL cache or the network.
+template <typename Document>
+class FileDocuments {
+ public:
+  static FileDocuments& shared() {
+    static FileDocuments* documents = new FileDocuments();  // used by workers until the process ends
+    return *documents;
+  }
+  std::optional<Document> find(const std::string& url, const FileStamp& stamp) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(url);
+    if (it == entries_.end() || !(it->second.first == stamp)) return std::nullopt;
+    return it->second.second;
+  }
+  void keep(const std::string& url, const FileStamp& stamp, const Document& document, bool localOnly) {
+    std::lock_guard lock(mutex_);
+    if (localOnly) {
+      entries_.insert_or_assign(url, std::pair{stamp, document});
+    } else {
+      entries_.erase(url);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::pair<FileStamp, Document>> entries_;
+};
+
 }  // namespace
 
 WebView::WebView(Rect frame, std::shared_ptr<PageHost> host)
@@ -172,19 +223,41 @@ bool WebView::navigate(URLRequest request, WebViewNavigationType type, std::opti
     if (!self || self->load_ != load) return;
     if (auto d = self->delegate.lock()) d->webViewDidStartLoad(*self);
   });
-  dispatchGlobal(QueuePriority::Default, [weak, load, inFlight, request, html = std::move(html)]() mutable {
-    Loaded loaded = WebView::loadDocument(std::move(request), std::move(html), inFlight);
-    dispatchMain([weak, load, loaded = std::move(loaded)]() mutable {
-      auto self = std::static_pointer_cast<WebView>(weak.lock());
-      if (!self || self->load_ != load) return;
-      self->finish(std::move(loaded));
-    });
-  });
+  const bool fileDocument = !html && isFileUrl(request.url);
+  const auto stamp = fileDocument ? FileStamp::of(request.url) : std::nullopt;
+  if (stamp) {
+    if (auto known = FileDocuments<Loaded>::shared().find(request.url, *stamp)) {
+      known->request = request;
+      dispatchMain([weak, load, loaded = std::move(*known)]() mutable {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (!self || self->load_ != load) return;
+        self->finish(std::move(loaded));
+      });
+      return true;
+    }
+  }
+  dispatchGlobal(
+      QueuePriority::Default, [weak, load, inFlight, request, html = std::move(html), stamp]() mutable {
+        const std::string url = request.url;
+        bool readFromFile = false;
+        Loaded loaded = WebView::loadDocument(std::move(request), std::move(html), inFlight, &readFromFile);
+        if (stamp && readFromFile && !loaded.error && FileStamp::of(url) == stamp) {
+          const bool localOnly =
+              std::all_of(loaded.resources.begin(), loaded.resources.end(),
+                          [](const auto& r) { return r.source == WebViewResource::Source::File; });
+          FileDocuments<Loaded>::shared().keep(url, *stamp, loaded, localOnly);
+        }
+        dispatchMain([weak, load, loaded = std::move(loaded)]() mutable {
+          auto self = std::static_pointer_cast<WebView>(weak.lock());
+          if (!self || self->load_ != load) return;
+          self->finish(std::move(loaded));
+        });
+      });
   return true;
 }
 
 WebView::Loaded WebView::loadDocument(URLRequest request, std::optional<std::string> html,
-                                      const std::shared_ptr<InFlight>& inFlight) {
+                                      const std::shared_ptr<InFlight>& inFlight, bool* readFromFile) {
   Loaded loaded;
   loaded.request = request;
   auto cache = URLCache::sharedURLCache();
@@ -201,6 +274,7 @@ WebView::Loaded WebView::loadDocument(URLRequest request, std::optional<std::str
     auto text = path ? readFile(*path) : std::nullopt;
     if (!text) return fail(WebViewError::kFileDoesNotExist, "no such file: " + request.url);
     loaded.html = std::move(*text);
+    if (readFromFile) *readFromFile = true;
   } else if (const auto scheme = schemeOf(request.url); scheme == "http" || scheme == "https") {
     auto fetch = HttpRequest::requestWithURL(request.url);
     {

@@ -138,8 +138,9 @@ class WebView : public View {
   struct InFlight;
   // Asks the delegate, then loads `request` (or, with `html`, that text at its address).
   bool navigate(URLRequest request, WebViewNavigationType type, std::optional<std::string> html);
+  // `readFromFile` tells whether the document came from its file (not from the URL cache).
   static Loaded loadDocument(URLRequest request, std::optional<std::string> html,
-                             const std::shared_ptr<InFlight>& inFlight);
+                             const std::shared_ptr<InFlight>& inFlight, bool* readFromFile = nullptr);
   void finish(Loaded loaded);
 
   std::shared_ptr<PageHost> host_;

@@ -26,6 +26,7 @@ class RecordingScript : public PageScript {
     sent.push_back(name + (page.isPageLoaded() ? "" : " (unloaded)"));
     if (onSent) onSent(page, name);
   }
+  Json shownState() const override { return {{"received", received.size()}}; }
   std::vector<std::string> received, sent;
   std::function<void(HeadlessPageHost&, const std::string&)> onReceive, onSent;
 };
@@ -182,6 +183,23 @@ TEST_F(PageHostTest, ThePageStateIsKeptUntilItsDocumentGoes) {
   host->unloadPage();
   EXPECT_TRUE(web->pageState().is_null());
   EXPECT_FALSE(host->isReady());
+}
+
+TEST_F(PageHostTest, AScriptsStateIsWorkedOutWhenAskedUntilThePageReportsOneOrGoes) {
+  auto script = std::make_shared<RecordingScript>();
+  host->setScript(script);
+  host->reportStateFromScript();  // no page: nothing
+  EXPECT_TRUE(web->pageState().is_null());
+  load();
+  host->reportStateFromScript();
+  EXPECT_EQ(web->pageState(), Json({{"received", script->received.size()}}));
+  script->received.push_back("later");
+  EXPECT_EQ(web->pageState(), Json({{"received", script->received.size()}}));
+  host->reportState({{"stem", "own"}});
+  EXPECT_EQ(web->pageState(), Json({{"stem", "own"}}));
+  host->reportStateFromScript();
+  host->unloadPage();
+  EXPECT_TRUE(web->pageState().is_null());
 }
 
 // Replies from the page's own threads: each reaches the screen on the main thread, in the order

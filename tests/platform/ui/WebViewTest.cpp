@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -255,6 +256,43 @@ TEST_F(WebViewTest, EveryResourceTheDocumentNamesIsAskedOfTheCacheOnce) {
   }
   // The headless view fetches no resource itself.
   EXPECT_TRUE(standin.requests().empty());
+}
+
+// A file page opened again (a template) comes from memory while its file is unchanged and all it
+// names are local files; a changed file, or a page naming anything else, is read and asked again.
+TEST_F(WebViewTest, AnUnchangedLocalFilePageLoadsAgainFromMemory) {
+  std::ofstream(sandbox.root() / "style.css") << "p{}";
+  const std::string local =
+      pageFile("local.html", "<title>一</title><link rel=\"stylesheet\" href=\"style.css\">");
+  const std::string mixed =
+      pageFile("mixed.html", "<title>混</title><img src=\"http://pages.zorbe.test/a.png\">");
+  auto loadTwice = [&](const std::string& url) {
+    for (int i = 0; i < 2; ++i) {
+      web->loadRequest(url);
+      settleLoad();
+    }
+  };
+  loadTwice(local);
+  EXPECT_EQ(cacheGuard.cache->askedUrls().size(), 2u);  // the page and its style, once
+  ASSERT_EQ(web->resources().size(), 1u);
+  EXPECT_EQ(web->resources()[0].source, WebViewResource::Source::File);
+  EXPECT_EQ(delegate->events.back(), "finish 一");
+  EXPECT_EQ(web->request().url, local);
+
+  // Rewritten with another text, a later time and the same size: read again.
+  std::ofstream(sandbox.root() / "local.html")
+      << "<title>二</title><link rel=\"stylesheet\" href=\"style.css\">";
+  std::filesystem::last_write_time(
+      sandbox.root() / "local.html",
+      std::filesystem::last_write_time(sandbox.root() / "local.html") + std::chrono::seconds(5));
+  web->loadRequest(local);
+  settleLoad();
+  EXPECT_EQ(delegate->events.back(), "finish 二");
+  EXPECT_EQ(cacheGuard.cache->askedUrls().size(), 4u);
+
+  cacheGuard.cache->asked.clear();
+  loadTwice(mixed);
+  EXPECT_EQ(cacheGuard.cache->askedUrls().size(), 4u);  // each load asks for the page and its picture
 }
 
 TEST_F(WebViewTest, ADocumentTheCacheHoldsIsServedFromItWithoutARequest) {
