@@ -15,7 +15,12 @@ namespace zorbe::test {
 // points the application's settings at it instead.)
 class StandinServerFixture {
  public:
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer runs requests many times slower, more so on a busy machine: 10 s take 2 s.
+  static constexpr double kTimeOutScale = 0.2;
+#else
   static constexpr double kTimeOutScale = 0.05;
+#endif
 
   static constexpr const char* kTestHost = "api.zorbe.test";
 
