@@ -219,7 +219,7 @@ std::vector<MsgModel> MsgModel::GetTalkMsgItemArrayToSQLWithUserID(const std::st
     SqlStatement statement(
         DataBase::openDB(),
         "select FromUser,ToUser from MsgItem where (ToUser=? or FromUser=?) and MsgType='1'"
-        " and ParentID='0' order by " +
+        " and +ParentID='0' order by " +
             std::string(kNewestFirst));
     if (!statement.ok()) {
       log::error(" MsgItem count failed with result:{}", statement.prepareCode());
@@ -246,10 +246,12 @@ std::vector<MsgModel> MsgModel::GetTalkMsgItemArrayToSQLWithUserID(const std::st
   return entries;
 }
 
+// Most rows are roots: the tests of ParentID against "0" below ("+ParentID") do not choose its
+// index, so that the user's rows are found through ToUser and FromUser.
 std::vector<MsgModel> MsgModel::GetMsgItemArrayToSQLWithMsgType(const std::string& msgType,
                                                                 const std::string& parentID,
                                                                 const std::string& userID, bool isSingle) {
-  return selectModels(std::string("where MsgType=? and ParentID=? and (ToUser=? or FromUser=?)"
+  return selectModels(std::string("where MsgType=? and +ParentID=? and (ToUser=? or FromUser=?)"
                                   " order by ") +
                           kNewestFirst + (isSingle ? " limit 0,1" : ""),
                       {msgType, parentID, userID, userID});
@@ -291,9 +293,9 @@ bool MsgModel::UpdateChatIsReadWithPartner(const std::string& partnerID, const s
   SqlStatement statement(
       DataBase::openDB(),
       "update MsgItem set IsRead='1' where (ToUser=?1 or FromUser=?1) and (MsgID in (select "
-      "MsgID from MsgItem where MsgType='1' and ParentID='0' and ((ToUser=?1 and "
+      "MsgID from MsgItem where MsgType='1' and +ParentID='0' and ((ToUser=?1 and "
       "FromUser=?2) or (ToUser=?2 and FromUser=?1))) or ParentID in (select MsgID from "
-      "MsgItem where MsgType='1' and ParentID='0' and ((ToUser=?1 and FromUser=?2) or "
+      "MsgItem where MsgType='1' and +ParentID='0' and ((ToUser=?1 and FromUser=?2) or "
       "(ToUser=?2 and FromUser=?1))))");
   if (!statement.ok()) return false;
   statement.bindAll({userID, partnerID});

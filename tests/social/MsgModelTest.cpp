@@ -334,8 +334,14 @@ TEST_F(MsgModelTest, TheStoresStatementsSearchAnIndex) {
     std::string details;
     SqlStatement rows(DataBase::openDB(), "explain query plan " + text);
     while (rows.next()) details += rows.text(3) + "\n";
+    // Most rows are roots: a search of the roots by the ParentID index reads nearly the whole table.
+    const bool rootsOnly =
+        text.find("ParentID='0'") != std::string::npos || text.find("MsgType=? and ") != std::string::npos;
     for (const auto& line : platform::text::split(details, "\n")) {
       EXPECT_NE(line.rfind("SCAN MsgItem", 0), 0u) << text << "\n" << details;
+      if (rootsOnly) {
+        EXPECT_EQ(line.find("idx_MsgItem_parent"), std::string::npos) << text << "\n" << details;
+      }
     }
   }
   EXPECT_GE(checked, 12u);
