@@ -75,15 +75,15 @@ void ImageDownloadCache::show(const std::shared_ptr<platform::ImageView>& view,
   }
   if (!address) return;
   std::weak_ptr<platform::ImageView> weak = view;
-  load(*address, [this, weak, address = *address](const Picture& picture) {
+  load(*address, [this, weak, key = view.get(), address = *address](const Picture& picture) {
     auto shown = weak.lock();
-    if (!shown || picture.isNull()) return;
     {
       std::lock_guard lock(mutex_);
-      auto it = shownAddress_.find(shown.get());
-      if (it == shownAddress_.end() || it->second != address) return;
+      auto it = shownAddress_.find(key);
+      if (it == shownAddress_.end() || it->second != address) return;  // given another picture since
+      shownAddress_.erase(it);
     }
-    shown->setImage(picture);
+    if (shown && !picture.isNull()) shown->setImage(picture);
   });
 }
 

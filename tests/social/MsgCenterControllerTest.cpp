@@ -232,10 +232,11 @@ TEST_F(MsgCenterControllerTest, TheFetchStoresNewMessagesForItsUserAndRebuildsTh
   auto centre = open();
   EXPECT_EQ(centre->msgDataSource.size(), 4u);  // the stored rows at once
   EXPECT_TRUE(centre->hud->isShowing());
-  EXPECT_EQ(standin.requestsTo("/msg/getall").back().param("maxID"), "6");
   // Another pupil signs in before the reply: the rows are stored for the pupil whose fetch it was.
   database.signInAs("10009", "7");
   waitForFetch(*centre);
+  ASSERT_EQ(standin.requestsTo("/msg/getall").size(), 1u);
+  EXPECT_EQ(standin.requestsTo("/msg/getall").back().param("maxID"), "6");
   EXPECT_FALSE(centre->hud->isShowing());
   EXPECT_TRUE(MsgModel::IsMsgItemAtSQLFormMsgID("7", "10001"));  // ids 1 to 6 are stored already
   EXPECT_EQ(MsgModel::GetLastMsgIDFormSQLWithUserIDs("10009"), "0");
