@@ -20,7 +20,7 @@ const ServiceEndpoint update_paperquestionids{"/update/paperquestionids", Reques
 const ServiceEndpoint update_questions1{"/update/questions1", RequestForm::PostTokenInBody, 180};
 const ServiceEndpoint update_questions1_single{"/update/questions1", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint update_upfinishpaper{"/update/upfinishpaper", RequestForm::PostTokenInBody, 180};
-const ServiceEndpoint msg_send{"/msg/send", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint msg_send{"/msg/send", RequestForm::PostTokenInBody, 10, SuccessTest::ContainsError};
 const ServiceEndpoint msg_setread{"/msg/setread", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint file_getresourceinfo{"/file/getresourceinfo", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint file_addresource{"/file/addresource", RequestForm::PostTokenInBody, 10};

@@ -1,5 +1,6 @@
 #include "social/MsgModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -11,6 +12,7 @@
 #include "app/SqlStatement.h"
 #include "app/Util.h"
 #include "content/CurrentUser.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
 #include "platform/text/Text.h"
 
@@ -22,6 +24,8 @@ namespace log = platform::log;
 namespace {
 
 constexpr const char* kTimePattern = "yyyy-MM-dd HH:mm:ss";
+// The newest row first; of equal times, the higher message id.
+constexpr const char* kNewestFirst = "CreateTime desc, cast(MsgID as integer) desc";
 
 // The item's value under `key` as text; absent, null or no object: the empty text.
 std::string valueOf(const nlohmann::ordered_json& item, const char* key) {
@@ -60,6 +64,23 @@ std::vector<MsgModel> selectModels(const std::string& rest, const std::vector<st
     return {};
   }
   statement.bindAll(values);
+  return modelsFrom(statement);
+}
+
+// A page of 20 rows counted from the newest ("0" the newest 20), the page's rows oldest first. Equal
+// times order by the message id as a number.
+std::vector<MsgModel> pageOldestFirst(const std::string& where, const std::vector<std::string>& values,
+                                      const std::string& page) {
+  SqlStatement statement(DataBase::openDB(), "select * from (" + MsgModel::columns().select() + " " + where +
+                                                 " order by " + kNewestFirst +
+                                                 " limit ?*20,20) order by CreateTime asc, "
+                                                 "cast(MsgID as integer) asc");
+  if (!statement.ok()) {
+    log::error(" MsgItem count failed with result:{}", statement.prepareCode());
+    return {};
+  }
+  statement.bindAll(values).bindInteger(static_cast<int>(values.size()) + 1,
+                                        std::max(0LL, text::integerValue(page)));
   return modelsFrom(statement);
 }
 
@@ -156,34 +177,18 @@ bool MsgModel::AddMsgToSQLUnlessStored(const MsgModel& model, const std::string&
 std::vector<MsgModel> MsgModel::GetMsgItemArrayToSQLWithOtherUser(const std::string& otherUserID,
                                                                   const std::string& page) {
   const std::string me = currentUserID();
-  SqlStatement statement(DataBase::openDB(),
-                         columns().select() +
-                             " where (ToUser=? or FromUser=?) and (ToUser=? or FromUser=?)"
-                             " order by CreateTime asc limit ?*20,20");
-  if (!statement.ok()) {
-    log::error(" MsgItem count failed with result:{}", statement.prepareCode());
-    return {};
-  }
-  statement.bindAll({me, me, otherUserID, otherUserID}).bindInteger(5, text::integerValue(page));
-  return modelsFrom(statement);
+  return pageOldestFirst("where (ToUser=? or FromUser=?) and (ToUser=? or FromUser=?)",
+                         {me, me, otherUserID, otherUserID}, page);
 }
 
 std::vector<MsgModel> MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL(const std::string& parentID,
                                                                       const std::string& userID,
                                                                       const std::string& page) {
-  SqlStatement statement(DataBase::openDB(), columns().select() +
-                                                 " where ParentID=? and (ToUser=? or FromUser=?)"
-                                                 " order by CreateTime desc limit ?*20,20");
-  if (!statement.ok()) {
-    log::error(" MsgItem count failed with result:{}", statement.prepareCode());
-    return {};
-  }
-  statement.bindAll({parentID, userID, userID}).bindInteger(4, text::integerValue(page));
-  return modelsFrom(statement);
+  return pageOldestFirst("where ParentID=? and (ToUser=? or FromUser=?)", {parentID, userID, userID}, page);
 }
 
 std::optional<MsgModel> MsgModel::GetMsgModelToSQLWithMsgID(const std::string& msgID) {
-  auto models = selectModels("where MsgID=? order by CreateTime desc", {msgID});
+  auto models = selectModels(std::string("where MsgID=? order by ") + kNewestFirst, {msgID});
   if (models.empty()) return std::nullopt;
   return std::move(models.back());
 }
@@ -191,12 +196,14 @@ std::optional<MsgModel> MsgModel::GetMsgModelToSQLWithMsgID(const std::string& m
 std::optional<MsgModel> MsgModel::lastChat(const std::string& userID, const std::string& otherUserID,
                                            bool isOther) {
   if (isOther) {
-    return firstModel("where FromUser=? and ToUser=? and MsgType='1' order by CreateTime desc limit 0,1",
-                      {otherUserID, userID});
+    return firstModel(
+        "where FromUser=? and ToUser=? and MsgType='1' order by " + std::string(kNewestFirst) + " limit 0,1",
+        {otherUserID, userID});
   }
   return firstModel(
       "where ((ToUser=? and FromUser=?) or (ToUser=? and FromUser=?)) and MsgType='1'"
-      " order by CreateTime desc limit 0,1",
+      " order by " +
+          std::string(kNewestFirst) + " limit 0,1",
       {otherUserID, userID, userID, otherUserID});
 }
 
@@ -212,7 +219,8 @@ std::vector<MsgModel> MsgModel::GetTalkMsgItemArrayToSQLWithUserID(const std::st
     SqlStatement statement(
         DataBase::openDB(),
         "select FromUser,ToUser from MsgItem where (ToUser=? or FromUser=?) and MsgType='1'"
-        " and ParentID='0' order by CreateTime desc");
+        " and +ParentID='0' order by " +
+            std::string(kNewestFirst));
     if (!statement.ok()) {
       log::error(" MsgItem count failed with result:{}", statement.prepareCode());
       return {};
@@ -238,12 +246,14 @@ std::vector<MsgModel> MsgModel::GetTalkMsgItemArrayToSQLWithUserID(const std::st
   return entries;
 }
 
+// Most rows are roots: the tests of ParentID against "0" below ("+ParentID") do not choose its
+// index, so that the user's rows are found through ToUser and FromUser.
 std::vector<MsgModel> MsgModel::GetMsgItemArrayToSQLWithMsgType(const std::string& msgType,
                                                                 const std::string& parentID,
                                                                 const std::string& userID, bool isSingle) {
-  return selectModels(std::string("where MsgType=? and ParentID=? and (ToUser=? or FromUser=?)"
-                                  " order by CreateTime desc") +
-                          (isSingle ? " limit 0,1" : ""),
+  return selectModels(std::string("where MsgType=? and +ParentID=? and (ToUser=? or FromUser=?)"
+                                  " order by ") +
+                          kNewestFirst + (isSingle ? " limit 0,1" : ""),
                       {msgType, parentID, userID, userID});
 }
 
@@ -256,18 +266,17 @@ std::string MsgModel::UnReadMsgModelCountFormUserID(const std::string& userID) {
 std::string MsgModel::UnReadMsgModelCountFormUserID(const std::string& userID,
                                                     const MsgModel& parentMsgModel) {
   const int own = parentMsgModel.IsRead == "0" ? 1 : 0;
-  std::optional<long long> replies;
   if (text::intValue(parentMsgModel.MsgType) == 1) {
-    replies =
+    auto replies =
         countOf("select count(*) from MsgItem where (ToUser=? or FromUser=?) and ParentID=? and IsRead=0",
                 {userID, userID, parentMsgModel.MsgID});
-  } else {
-    replies = countOf(
-        "select count(*) from MsgItem where (ToUser=? or FromUser=?) and ParentID=? and IsRead=0 and "
-        "MsgType=?",
-        {userID, userID, parentMsgModel.MsgID, parentMsgModel.MsgType});
+    return std::to_string(replies.value_or(0) + own);
   }
-  return std::to_string(replies.value_or(0) + own);
+  // Another kind: the user's unread rows of that kind, the row itself among them.
+  auto ofKind =
+      countOf("select count(*) from MsgItem where (ToUser=? or FromUser=?) and IsRead=0 and MsgType=?",
+              {userID, userID, parentMsgModel.MsgType});
+  return std::to_string(ofKind.value_or(own));
 }
 
 bool MsgModel::UpdateMsgModelIsReadWithMsgID(const std::string& msgID, const std::string& userID) {
@@ -276,6 +285,20 @@ bool MsgModel::UpdateMsgModelIsReadWithMsgID(const std::string& msgID, const std
       "update MsgItem set IsRead='1' where (MsgID=? or ParentID=?) and (ToUser=? or FromUser=?)");
   if (!statement.ok()) return false;
   statement.bindAll({msgID, msgID, userID, userID});
+  return statement.run();
+}
+
+bool MsgModel::UpdateChatIsReadWithPartner(const std::string& partnerID, const std::string& userID) {
+  // The roots of the chats between the two, and every row of their threads among the user's rows.
+  SqlStatement statement(
+      DataBase::openDB(),
+      "update MsgItem set IsRead='1' where (ToUser=?1 or FromUser=?1) and (MsgID in (select "
+      "MsgID from MsgItem where MsgType='1' and +ParentID='0' and ((ToUser=?1 and "
+      "FromUser=?2) or (ToUser=?2 and FromUser=?1))) or ParentID in (select MsgID from "
+      "MsgItem where MsgType='1' and +ParentID='0' and ((ToUser=?1 and FromUser=?2) or "
+      "(ToUser=?2 and FromUser=?1))))");
+  if (!statement.ok()) return false;
+  statement.bindAll({userID, partnerID});
   return statement.run();
 }
 
@@ -334,6 +357,52 @@ int MsgModel::storeFetchReply(const ServiceOutcome& outcome, const std::string& 
 
 int MsgModel::fetchNewMessages(const std::string& userID) {
   return storeFetchReply(newMessageRequest(GetLastMsgIDFormSQLWithUserIDs(userID)).runSynchronous(), userID);
+}
+
+namespace {
+
+std::optional<std::string> unlessEmpty(const std::string& value) {
+  return value.empty() ? std::nullopt : std::optional<std::string>(value);
+}
+
+}  // namespace
+
+ServiceRequest MsgModel::sendRequest(const MsgModel& model) {
+  ServiceRequest request(endpoints::msg_send);
+  const std::string token = ServiceRequest::currentAccessToken();
+  request.accessToken(token)
+      .optionalField("accessToken", unlessEmpty(token))
+      .optionalField("touser", unlessEmpty(model.ToUser))
+      .optionalField("content", unlessEmpty(model.MsgContent))
+      .field("ispublic", "1")
+      .optionalField("msgtype", unlessEmpty(model.MsgType))
+      .optionalField("parentid", unlessEmpty(model.ParentID))
+      .field("objectType", "21");
+  return request;
+}
+
+bool MsgModel::sendSucceeded(const ServiceOutcome& outcome) {
+  if (!outcome.succeeded || !outcome.request) return false;
+  const int status = outcome.request->responseStatusCode();
+  return status >= 200 && status < 300;
+}
+
+void MsgModel::sendMsgModelWithMsgModel(const MsgModel& model, std::function<void()> sent,
+                                        std::function<void()> notSent) {
+  // Built here, with the token of the moment the pupil sends.
+  auto request = std::make_shared<ServiceRequest>(sendRequest(model));
+  platform::dispatchGlobal(
+      platform::QueuePriority::High,
+      [request, content = model.MsgContent, sent = std::move(sent), notSent = std::move(notSent)]() mutable {
+        log::debug("发送:{}", content);
+        const ServiceOutcome outcome = request->runSynchronous();
+        const bool ok = sendSucceeded(outcome);
+        if (ok) log::debug("1001-msg:{}", outcome.reply);
+        platform::dispatchMain([ok, sent = std::move(sent), notSent = std::move(notSent)] {
+          if (ok && sent) sent();
+          if (!ok && notSent) notSent();
+        });
+      });
 }
 
 }  // namespace zorbe

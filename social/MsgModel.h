@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -43,12 +44,12 @@ class MsgModel {
   // True when it was inserted.
   static bool AddMsgToSQLUnlessStored(const MsgModel& model, const std::string& userID);
 
-  // Every message between the current user and the other user, oldest first, 20 to a page
-  // (page "0" is the first).
+  // The messages between the current user and the other user, 20 to a page counted from the newest
+  // (page "0" the newest 20), each page oldest first; equal times order by the id as a number.
   static std::vector<MsgModel> GetMsgItemArrayToSQLWithOtherUser(const std::string& otherUserID,
                                                                  const std::string& page);
-  // The replies of the thread `parentID` that belong to the user, newest first, 20 to a page; the
-  // root is not among them.
+  // The replies of the thread `parentID` that belong to the user, paged as the chat above (page "0"
+  // the newest 20, oldest first); the root is not among them.
   static std::vector<MsgModel> GetMsgItemArrayToSQLFromParentIDToSQL(const std::string& parentID,
                                                                      const std::string& userID,
                                                                      const std::string& page);
@@ -68,13 +69,17 @@ class MsgModel {
   // The number of the user's unread rows of every kind, those the user sent included, as decimal
   // text ("0" when the statement fails).
   static std::string UnReadMsgModelCountFormUserID(const std::string& userID);
-  // The unread number a list row shows: the unread replies of the row's thread among the user's
-  // rows (of the row's own kind, for kinds other than chat), plus 1 when the row itself is unread.
-  // When the count cannot be made, 1 or 0 by the row's own state.
+  // The unread number a list row shows, as decimal text. A chat row: the unread replies of its thread
+  // among the user's rows, plus 1 when the row itself is unread. A row of another kind: the user's
+  // unread rows of that kind (the row among them). When the count cannot be made, 1 or 0 by the
+  // row's own state.
   static std::string UnReadMsgModelCountFormUserID(const std::string& userID, const MsgModel& parentMsgModel);
   // Marks read the root `msgID` and its thread's replies among the user's rows; true when the
   // statement completed.
   static bool UpdateMsgModelIsReadWithMsgID(const std::string& msgID, const std::string& userID);
+  // Marks read the thread of every root chat between the user and the partner, among the user's
+  // rows (opening the chat with the partner); true when the statement completed.
+  static bool UpdateChatIsReadWithPartner(const std::string& partnerID, const std::string& userID);
   // Marks the message replied (an accepted friend request), whoever it belongs to.
   static bool updateMsgModelIsReplyWithMsgID(const std::string& msgID);
   // The highest MsgID, compared as whole numbers (an id that is no number counts as 0), among the
@@ -98,6 +103,21 @@ class MsgModel {
   // The whole fetch for the user, blocking (background threads only): the highest stored id,
   // the request, the reply stored. The number of rows stored.
   static int fetchNewMessages(const std::string& userID);
+
+  // --- sending ---
+
+  // The POST of "/msg/send" for the record: "touser", "content", "msgtype" and "parentid" from its
+  // fields (an empty field is left out), "ispublic" "1" whatever the record holds, "objectType"
+  // "21", with the access token the settings hold now.
+  static ServiceRequest sendRequest(const MsgModel& model);
+  // Sends the record in the background, once, never retried, and runs exactly one of the blocks on
+  // the main thread: `sent` for a 2xx reply that does not contain error, `notSent` for anything else
+  // (transport failure, error page, error object). Nothing is stored: the message arrives with a
+  // later fetch.
+  static void sendMsgModelWithMsgModel(const MsgModel& model, std::function<void()> sent,
+                                       std::function<void()> notSent);
+  // Whether a finished send counts as sent.
+  static bool sendSucceeded(const ServiceOutcome& outcome);
 
  private:
   static std::optional<MsgModel> lastChat(const std::string& userID, const std::string& otherUserID,

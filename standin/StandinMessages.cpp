@@ -32,4 +32,43 @@ std::optional<long long> StandinMessages::add(StandinStore& store, const Message
   return platform::text::integerValue(*rows.front().at("id"));
 }
 
+StandinMessages::Message StandinMessages::from(StandinStore& store, const std::string& fromUser) {
+  Message message;
+  message.fromUser = fromUser;
+  if (fromUser == "1") return message;
+  message.realName.clear();
+  auto rows = store.query("SELECT real_name, user_face FROM accounts WHERE user_id = ?", {fromUser});
+  if (rows.empty()) return message;
+  auto text = [&](const char* column) {
+    auto it = rows.front().find(column);
+    return it != rows.front().end() && it->second ? *it->second : std::string();
+  };
+  message.realName = text("real_name");
+  message.userFace = text("user_face");
+  return message;
+}
+
+void StandinMessages::seedDemo(StandinStore& store, platform::TimePoint now) {
+  auto rows = store.query("SELECT COUNT(*) AS n FROM messages");
+  if (rows.empty() || !rows.front().at("n") || *rows.front().at("n") != "0") return;
+  store.transaction([&] {
+    for (const char* pupil : {kDemoPupil, kDemoDeskMate}) {
+      Message announcement = from(store, "1");
+      announcement.toUser = pupil;
+      announcement.content = "欢迎使用e卓禾！每天练一练，考试更从容。";
+      auto root = add(store, announcement, now);
+      if (!root) return false;
+      Message reply = announcement;
+      reply.content = "本周起每晚八点推送当天的练习。";
+      reply.refferID = *root;
+      if (!add(store, reply, now)) return false;
+    }
+    Message chat = from(store, kDemoDeskMate);
+    chat.toUser = kDemoPupil;
+    chat.msgType = 1;
+    chat.content = "明天一起做数学练习吗？";
+    return add(store, chat, now).has_value();
+  });
+}
+
 }  // namespace zorbe::standin

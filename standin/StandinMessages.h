@@ -28,6 +28,15 @@ class StandinMessages {
   };
   // Stores the message, made at `now`; its id (ids grow from 1), nullopt when the store refuses.
   static std::optional<long long> add(StandinStore& store, const Message& message, platform::TimePoint now);
+
+  // A message from `fromUser` with the sender's name and picture as its account holds them (the
+  // system sender "1": "系统" without a picture).
+  static Message from(StandinStore& store, const std::string& fromUser);
+  // The two demo pupils' messages, unless the store holds messages already: for each of them a
+  // system announcement with one reply in its thread, and a chat from the second to the first.
+  static void seedDemo(StandinStore& store, platform::TimePoint now);
+  static constexpr const char* kDemoPupil = "10001";
+  static constexpr const char* kDemoDeskMate = "10002";
 };
 
 }  // namespace zorbe::standin

@@ -83,3 +83,7 @@ CREATE INDEX idx_OutLineInfo_outline_grade ON OutLineInfo(OutLineID, GradeID);
 CREATE UNIQUE INDEX idx_PointList_point ON PointList(PointID, OutLineID);
 CREATE INDEX idx_UserInfo_user ON UserInfo(UserID);
 CREATE INDEX idx_UserInfo_name ON UserInfo(UserName);
+CREATE INDEX idx_MsgItem_id ON MsgItem(MsgID);
+CREATE INDEX idx_MsgItem_to ON MsgItem(ToUser);
+CREATE INDEX idx_MsgItem_from ON MsgItem(FromUser);
+CREATE INDEX idx_MsgItem_parent ON MsgItem(ParentID);

@@ -46,14 +46,18 @@ constexpr const char* kTables =
     "CREATE TABLE IF NOT EXISTS accounts ("
     " user_id TEXT PRIMARY KEY, username TEXT, password TEXT, device_code TEXT UNIQUE, status TEXT NOT NULL,"
     " domain TEXT NOT NULL, real_name TEXT, grade_id TEXT, grade_type TEXT, wenli_type TEXT, province TEXT,"
-    " city TEXT, score TEXT NOT NULL DEFAULT '0');"
+    " city TEXT, score TEXT NOT NULL DEFAULT '0', user_face TEXT NOT NULL DEFAULT '');"
     "CREATE UNIQUE INDEX IF NOT EXISTS accounts_username ON accounts(username) WHERE username IS NOT NULL;"
     "CREATE TABLE IF NOT EXISTS access_tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);"
     "INSERT OR IGNORE INTO accounts (user_id, username, password, status, domain, real_name, grade_id, "
     "grade_type,"
     " wenli_type, province, city, score) VALUES ('10001', '13800000000', 'zorbe123', '0', 'zorbe.com', "
     "'演示同学',"
-    " '7', '0', '0', '3', '27', '120');";
+    " '7', '0', '0', '3', '27', '120');"
+    // The second demo account, the first one's desk mate, to chat with.
+    "INSERT OR IGNORE INTO accounts (user_id, username, password, status, domain, real_name, grade_id, "
+    "grade_type, wenli_type, province, city, score, user_face) VALUES ('10002', '13800000001', 'zorbe123', "
+    "'0', 'zorbe.com', '同桌小林', '7', '0', '0', '3', '27', '80', '/upload/photo/10002.jpg');";
 
 }  // namespace
 

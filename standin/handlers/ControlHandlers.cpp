@@ -148,9 +148,32 @@ StandinReply message(const StandinRequest& request, StandinContext& context) {
   return StandinReply::json({{"msg", "ok"}, {"ID", *id}});
 }
 
+// A message from one account (or the system sender "1") to another, with the sender's name and
+// picture: {"sender", "receiver", "kind", "text", "parent", "ExpandInfo"}.
+StandinReply arrivingMessage(const StandinRequest& request, StandinContext& context) {
+  const ordered_json body = request.json();
+  if (!body.is_object()) return refused("请求内容不是 JSON 对象");
+  const std::string sender = textOf(body, "sender").value_or("1");
+  const std::string receiver = textOf(body, "receiver").value_or("");
+  auto isAccount = [&](const std::string& id) {
+    return !context.store.query("SELECT user_id FROM accounts WHERE user_id = ?", {id}).empty();
+  };
+  if (!isAccount(receiver) || (sender != "1" && !isAccount(sender))) return refused("no such account");
+  StandinMessages::Message message = StandinMessages::from(context.store, sender);
+  message.toUser = receiver;
+  message.msgType = static_cast<int>(numberOf(body, "kind", 1));
+  message.content = textOf(body, "text").value_or("");
+  message.refferID = numberOf(body, "parent", 0);
+  message.expandInfo = textOf(body, "ExpandInfo").value_or("");
+  auto id = StandinMessages::add(context.store, message, context.now);
+  if (!id) return StandinReply::error("store_failed", "the message could not be stored", 500);
+  return StandinReply::json({{"msg", "ok"}, {"ID", *id}});
+}
+
 }  // namespace
 
 void addControlHandlers(StandinHandlers& handlers) {
+  handlers.add("POST", "/_standin/messages", &arrivingMessage);
   handlers.add("POST", "/_standin/homework", &homework);
   handlers.add("POST", "/_standin/message", &message);
 }

@@ -4,7 +4,9 @@
 
 #include "app/DataBase.h"
 #include "app/SqlStatement.h"
+#include "platform/text/Text.h"
 #include "social/MsgModel.h"
+#include "tests/content/TracedContentRoads.h"
 #include "tests/support/DatabaseSandbox.h"
 #include "tests/support/RecordRoundTrip.h"
 #include "tests/support/TimeZoneGuard.h"
@@ -146,8 +148,8 @@ TEST_F(MsgModelTest, HighestIdComparesWholeNumbersAmongTheGivenUsers) {
     EXPECT_EQ(MsgModel::GetLastMsgIDFormSQLWithUserIDs(c.users), c.expected) << c.users;
 }
 
-TEST_F(MsgModelTest, PagesOfAChatHoldTwentyOldestFirst) {
-  for (int i = 45; i >= 1; --i) {  // stored out of order: the ordering is the time's
+TEST_F(MsgModelTest, PagesOfAChatCountFromTheNewestAndHoldTwentyOldestFirst) {
+  for (int i = 25; i >= 1; --i) {  // stored out of order: the ordering is the time's
     store({message(std::to_string(i), i % 2 ? "42" : "7", i % 2 ? "7" : "42", "1", "0", "1", minute(i))});
   }
   store({message("100", "42", "8", "1", "0", "1", minute(0)),
@@ -155,23 +157,31 @@ TEST_F(MsgModelTest, PagesOfAChatHoldTwentyOldestFirst) {
   struct Case {
     const char* page;
     std::vector<std::string> expected;
-  } cases[] = {{"0", range(1, 20)}, {"1", range(21, 40)}, {"2", range(41, 45)}, {"3", {}}};
+  } cases[] = {{"0", range(6, 25)}, {"1", range(1, 5)}, {"2", {}}, {"-1", range(6, 25)}};
   for (const auto& c : cases) {
     EXPECT_EQ(ids(MsgModel::GetMsgItemArrayToSQLWithOtherUser("7", c.page)), c.expected) << c.page;
   }
 }
 
-TEST_F(MsgModelTest, PagesOfAThreadHoldTheUsersRepliesNewestFirst) {
+TEST_F(MsgModelTest, EqualTimesOrderByTheIdAsANumber) {
+  store({message("10", "7", "42", "1", "0", "1", minute(1)),
+         message("9", "7", "42", "1", "0", "1", minute(1)),
+         message("100", "42", "7", "1", "0", "1", minute(1))});
+  EXPECT_EQ(ids(MsgModel::GetMsgItemArrayToSQLWithOtherUser("7", "0")),
+            (std::vector<std::string>{"9", "10", "100"}));
+  EXPECT_EQ(MsgModel::GetLastMsgWithUserID("7", false)->MsgID, "100");
+  EXPECT_EQ(MsgModel::GetLastMsgWithUserID("7", true)->MsgID, "10");
+}
+
+TEST_F(MsgModelTest, PagesOfAThreadHoldTheUsersNewestRepliesOldestFirst) {
   store({message("500", "1", "42", "2", "0", "0", minute(0))});
   for (int i = 1; i <= 25; ++i) {
     store({message(std::to_string(500 + i), i % 2 ? "42" : "1", i % 2 ? "1" : "42", "2", "500", "0",
                    minute(i))});
   }
   store({message("600", "1", "43", "2", "500", "0", minute(30))});  // another pupil's reply
-  EXPECT_EQ(ids(MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("500", "42", "0")).front(), "525");
-  EXPECT_EQ(MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("500", "42", "0").size(), 20u);
-  EXPECT_EQ(ids(MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("500", "42", "1")),
-            (std::vector<std::string>{"505", "504", "503", "502", "501"}));
+  EXPECT_EQ(ids(MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("500", "42", "0")), range(506, 525));
+  EXPECT_EQ(ids(MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("500", "42", "1")), range(501, 505));
   EXPECT_TRUE(MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("500", "42", "2").empty());
 }
 
@@ -184,32 +194,59 @@ TEST_F(MsgModelTest, UnreadTotalCountsEveryKindAndTheRowsTheUserSent) {
   EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("99"), "0");
 }
 
-TEST_F(MsgModelTest, ARowsUnreadNumberCountsItsThreadAndMarkingReadClearsIt) {
+TEST_F(MsgModelTest, AChatRowsUnreadNumberCountsItsThreadAndMarkingReadClearsIt) {
   const MsgModel chat = message("10", "7", "42", "1", "0", "0", minute(0));
-  const MsgModel feedback = message("20", "1", "42", "2", "0", "0", minute(0));
-  const MsgModel announcement = message("30", "1", "42", "0", "0", "0", minute(0));
   store({chat, message("11", "42", "7", "1", "10", "0", minute(1)),
          message("12", "7", "42", "1", "10", "0", minute(2)),
-         message("13", "7", "43", "1", "10", "0", minute(3)),  // another pupil's row of the thread
-         feedback, message("21", "1", "42", "2", "20", "0", minute(1)), announcement});
+         message("13", "7", "43", "1", "10", "0", minute(3)),   // another pupil's row of the thread
+         message("14", "7", "42", "1", "0", "0", minute(4))});  // another thread
+  EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42", chat), "3");
+  EXPECT_TRUE(MsgModel::UpdateMsgModelIsReadWithMsgID("10", "42"));
+  MsgModel read = chat;
+  read.IsRead = "1";
+  EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42", read), "0");
+  EXPECT_EQ(isReadOf("MsgID in ('10','11','12')"), "1,1,1");
+  EXPECT_EQ(isReadOf("MsgID in ('13','14')"), "0,0");  // another pupil's row, another thread
+  EXPECT_EQ(MsgModel::GetMsgModelToSQLWithMsgID("10")->IsRead, "1");
+}
+
+TEST_F(MsgModelTest, ARowOfAnotherKindCountsTheUsersUnreadRowsOfItsKind) {
+  const MsgModel feedback = message("20", "1", "42", "2", "0", "0", minute(0));
+  const MsgModel announcement = message("30", "1", "42", "0", "0", "0", minute(0));
+  const MsgModel request = message("40", "9", "42", "8", "0", "1", minute(0));
+  store({feedback, message("21", "1", "42", "2", "20", "0", minute(1)),
+         message("22", "42", "1", "2", "0", "1", minute(2)), announcement,
+         message("31", "1", "42", "0", "0", "0", minute(3)),
+         message("32", "1", "43", "0", "0", "0", minute(3)),  // another pupil's
+         request});
   struct Case {
     const char* name;
     const MsgModel& row;
     const char* before;
-  } cases[] = {{"chat root and two replies", chat, "3"},
-               {"feedback root and one reply", feedback, "2"},
-               {"an announcement alone", announcement, "1"}};
+    const char* afterItsThreadIsRead;
+  } cases[] = {{"feedback root and its reply", feedback, "2", "0"},
+               {"two unread announcements", announcement, "2", "1"},
+               {"a read request", request, "0", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42", c.row), c.before);
     EXPECT_TRUE(MsgModel::UpdateMsgModelIsReadWithMsgID(c.row.MsgID, "42"));
-    MsgModel read = c.row;
-    read.IsRead = "1";
-    EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42", read), "0");
+    EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42", c.row), c.afterItsThreadIsRead);
   }
-  EXPECT_EQ(isReadOf("MsgID in ('10','11','12')"), "1,1,1");
-  EXPECT_EQ(isReadOf("MsgID='13'"), "0");  // another pupil's row stays unread
-  EXPECT_EQ(MsgModel::GetMsgModelToSQLWithMsgID("10")->IsRead, "1");
+}
+
+TEST_F(MsgModelTest, OpeningAChatMarksReadTheThreadsOfEveryRootWithThePartner) {
+  store({message("1", "7", "42", "1", "0", "0", minute(1)),    // an older thread with 7
+         message("2", "7", "42", "1", "1", "0", minute(2)),    // its reply
+         message("3", "42", "7", "1", "0", "0", minute(3)),    // a newer root with 7
+         message("4", "7", "42", "1", "3", "0", minute(4)),    // its reply
+         message("5", "8", "42", "1", "0", "0", minute(5)),    // another partner
+         message("6", "7", "43", "1", "0", "0", minute(6)),    // 7 and another pupil
+         message("7", "1", "42", "2", "0", "0", minute(7))});  // feedback
+  EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42"), "6");
+  EXPECT_TRUE(MsgModel::UpdateChatIsReadWithPartner("7", "42"));
+  EXPECT_EQ(isReadOf("1=1"), "1,1,1,1,0,0,0");
+  EXPECT_EQ(MsgModel::UnReadMsgModelCountFormUserID("42"), "2");
 }
 
 TEST_F(MsgModelTest, TheExistenceTestIsPerUser) {
@@ -264,6 +301,50 @@ TEST_F(MsgModelTest, KindListsLookupsAndTheReplyMark) {
   EXPECT_TRUE(MsgModel::updateMsgModelIsReplyWithMsgID("2"));
   EXPECT_EQ(MsgModel::GetMsgModelToSQLWithMsgID("2")->IsReply, "1");
   EXPECT_EQ(MsgModel::GetMsgModelToSQLWithMsgID("1")->IsReply, "");
+}
+
+// Every statement the store's reads and updates run searches an index of MsgItem: the table grows
+// with every message of every user of the device.
+TEST_F(MsgModelTest, TheStoresStatementsSearchAnIndex) {
+  for (int i = 1; i <= 60; ++i) {
+    store({message(std::to_string(i), std::to_string(40 + i % 5), std::to_string(i % 7), i % 3 ? "1" : "0",
+                   i % 4 ? "0" : std::to_string(i - 1), i % 2 ? "0" : "1", minute(i))});
+  }
+  test::StatementTrace trace;
+  const MsgModel chat = message("3", "7", "42", "1", "0", "0");
+  const MsgModel notice = message("3", "1", "42", "0", "0", "0");
+  MsgModel::IsMsgItemAtSQLFormMsgID("3", "42");
+  MsgModel::AddMsgToSQLUnlessStored(message("70", "7", "42"), "42");
+  MsgModel::GetMsgItemArrayToSQLWithOtherUser("7", "0");
+  MsgModel::GetMsgItemArrayToSQLFromParentIDToSQL("3", "42", "0");
+  MsgModel::GetMsgModelToSQLWithMsgID("3");
+  MsgModel::GetTalkMsgItemArrayToSQLWithUserID("42");
+  MsgModel::GetMsgItemArrayToSQLWithMsgType("0", "0", "42", true);
+  MsgModel::UnReadMsgModelCountFormUserID("42");
+  MsgModel::UnReadMsgModelCountFormUserID("42", chat);
+  MsgModel::UnReadMsgModelCountFormUserID("42", notice);
+  MsgModel::UpdateMsgModelIsReadWithMsgID("3", "42");
+  MsgModel::UpdateChatIsReadWithPartner("7", "42");
+  MsgModel::updateMsgModelIsReplyWithMsgID("3");
+  MsgModel::GetLastMsgIDFormSQLWithUserIDs("42,43");
+  std::size_t checked = 0;
+  for (const auto& text : trace.texts()) {
+    if (text.find("MsgItem") == std::string::npos || text.rfind("insert", 0) == 0) continue;
+    ++checked;
+    std::string details;
+    SqlStatement rows(DataBase::openDB(), "explain query plan " + text);
+    while (rows.next()) details += rows.text(3) + "\n";
+    // Most rows are roots: a search of the roots by the ParentID index reads nearly the whole table.
+    const bool rootsOnly =
+        text.find("ParentID='0'") != std::string::npos || text.find("MsgType=? and ") != std::string::npos;
+    for (const auto& line : platform::text::split(details, "\n")) {
+      EXPECT_NE(line.rfind("SCAN MsgItem", 0), 0u) << text << "\n" << details;
+      if (rootsOnly) {
+        EXPECT_EQ(line.find("idx_MsgItem_parent"), std::string::npos) << text << "\n" << details;
+      }
+    }
+  }
+  EXPECT_GE(checked, 12u);
 }
 
 // The message's column table: insert, select and the update of one column.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cctype>
 #include <filesystem>
@@ -46,10 +47,24 @@ struct Damage {
 };
 
 void cutInHalf(const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }
-// Garbage over one page of the reference rows, far from the user tables' pages.
+// Garbage over one page of the reference rows, far from the user tables' pages: the rows fill the
+// pages after the root pages of every table and index, which the schema's statements take first.
 void spoilAReferencePage(const fs::path& path) {
+  long long lastRoot = 0;
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "select max(rootpage) from sqlite_master", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW) lastRoot = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  const long long pages = static_cast<long long>(fs::file_size(path) / 4096);
+  ASSERT_GT(pages, lastRoot + 2);
+  const long long page = lastRoot + (pages - lastRoot) / 2;  // 1-based
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(40 * 4096);
+  file.seekp((page - 1) * 4096);
   file << std::string(4096, 'x');
 }
 

@@ -63,8 +63,13 @@ TEST_F(ControlsTest, TypingAsksTheDelegateAndShowsTheKeyboard) {
   field->delegate = delegate;
   std::vector<std::string> keyboard;
   auto& center = NotificationCenter::defaultCenter();
+  std::vector<double> endTops;
   for (auto name : {kKeyboardWillShowNotification, kKeyboardWillHideNotification})
     center.addObserver(this, name, nullptr, [&](const Notification& n) { keyboard.push_back(n.name); });
+  center.addObserver(this, kKeyboardWillChangeFrameNotification, nullptr, [&](const Notification& n) {
+    keyboard.push_back(n.name);
+    if (auto end = n.get<Rect>(kKeyboardFrameEndUserInfoKey)) endTops.push_back(end->y());
+  });
   EXPECT_TRUE(field->typeText("数学"));
   EXPECT_TRUE(field->isFirstResponder());
   EXPECT_FALSE(field->typeText("语文"));  // 12 bytes: refused
@@ -72,7 +77,12 @@ TEST_F(ControlsTest, TypingAsksTheDelegateAndShowsTheKeyboard) {
   EXPECT_EQ(delegate->ranges, (std::vector<std::size_t>{0, 2}));  // UTF-16 positions
   field->resignFirstResponder();
   EXPECT_EQ(keyboard,
-            (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardWillHideNotification}));
+            (std::vector<std::string>{kKeyboardWillChangeFrameNotification, kKeyboardWillShowNotification,
+                                      kKeyboardWillChangeFrameNotification, kKeyboardWillHideNotification}));
+  const double screenHeight = Screen::mainScreen().bounds().height();
+  ASSERT_EQ(endTops.size(), 2u);
+  EXPECT_LT(endTops[0], screenHeight);  // shown: above the bottom edge
+  EXPECT_EQ(endTops[1], screenHeight);  // hidden: below it
   center.removeObserver(this);
   field->secureTextEntry = true;
   EXPECT_EQ(field->displayText(), "••");
