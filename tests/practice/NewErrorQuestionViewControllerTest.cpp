@@ -292,6 +292,40 @@ TEST_F(WrongOutlinesTest, ADrillOpensFreshAnswersAndStoresNothing) {
   EXPECT_EQ(paper->currentPaper->allQuestionCount, "2");
 }
 
+// A written answer self-marked in a drill reaches no stored record: its fresh record is of paper "0".
+TEST_F(WrongOutlinesTest, SelfMarkingInADrillWritesNothing) {
+  ASSERT_TRUE(
+      SqlStatement(DataBase::openDB(), "update Question set outLineID='720201' where questionID='900105'")
+          .run());
+  answer("P1", "900101", "0");
+  answer("P1", "900105", "0");  // newer: first in the drill
+  const auto before = storedAnswers();
+  auto screen = openOutlines();
+  tapRow(*screen, 0);
+  ASSERT_TRUE(driver.tap(*driver.find("错题强化")));
+  advance(1);
+  settleReads();
+  auto paper = std::dynamic_pointer_cast<PaperViewController>(nav->topViewController());
+  ASSERT_TRUE(paper);
+  ASSERT_EQ(paper->currentPaper->questionArray.front()->questionID, "900105");
+  // The pupil writes an answer and submits it, then goes on: the screen asks for the self-marking.
+  paper->GetTextAndImageUrls("<p>50 克</p>", {}, "1");
+  paper->submit();
+  settleReads();
+  paper->nextOrDoneButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+  advance(1);
+  settleReads();
+  auto* alert = SIAlertView::currentAlertView();
+  ASSERT_TRUE(alert);  // the self-marking question
+  ASSERT_FALSE(alert->buttons.empty());
+  alert->buttons.front()->tapFromUser();
+  advance(1);
+  settleReads();
+  EXPECT_EQ(paper->currentPaper->questionArray.front()->userAttributes->paperID, "0");
+  EXPECT_EQ(storedAnswers(), before);
+  EXPECT_EQ(rowsOf(Screen::outlineRows("202")), (std::vector<std::string>{"720201 有理数 2"}));
+}
+
 TEST_F(WrongOutlinesTest, PageViewsStartAndEnd) {
   openOutlines();
   nav->popViewControllerAnimated(true);
