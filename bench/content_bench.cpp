@@ -1,6 +1,8 @@
 // Loading a paper of 50 questions (five of them compound), its first load that creates the answer
-// records, and the wrong-question count over 100,000 answer records, each against a bare baseline
-// doing the same work with statements prepared once, in the same run; the ratios are printed last.
+// records, and the wrong-question queries over 100,000 answer records (the count, a subject's outline
+// rows, its compound pairs, and the 300 entries of a temporary paper with their options), each against
+// a bare baseline doing the same work with statements prepared once, in the same run; the ratios are
+// printed last.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "app/SystemConfig.h"
 #include "bench/BenchPupil.h"
 #include "bench/RatioReporter.h"
+#include "content/OutLineInfo.h"
 #include "content/Question.h"
 #include "content/QuestionExpand.h"
 #include "content/QuestionExpandTool.h"
@@ -34,6 +37,9 @@ constexpr int kCompound = 5;  // the last five questions have two parts each
 constexpr int kAnswers = 100'000;
 const std::string kPaper = "810000";
 const std::string kUser = "7";
+// The question of the outline 720202 answered wrong in 300 papers: a temporary paper of 300 entries.
+const std::string kDrillQuestion = "930000";
+constexpr int kDrillEntries = 300;
 std::string paperQuestionIDs;
 
 std::string idOf(int i) { return std::to_string(910000 + i); }
@@ -63,6 +69,11 @@ std::shared_ptr<Question> makeQuestion(const std::string& id, int i, const std::
 }
 
 void populate() {
+  {
+    auto drilled = makeQuestion(kDrillQuestion, 0, "0");
+    drilled->outLineID = "720202";
+    Question::AddQuestionToSQLFormQuestion(*drilled);
+  }
   std::vector<std::string> ids;
   for (int i = 0; i < kQuestions; ++i) {
     auto q = makeQuestion(idOf(i), i, "0");
@@ -103,6 +114,22 @@ void populate() {
         .bind(4, n % 10 == 0 ? "8" : "7");
     insert.run();
     insert.reset();
+  }
+  // Wrong parts of the compound questions, 100 papers each, and the 300 wrong answers of one question.
+  SqlStatement part(
+      db,
+      "insert into QuestionUserAttributes (paperID, userResult, isDingCai, isCommit, questionID, "
+      "isRight, userID, parentID) values (?, 'B', '0', '1', ?, '0', '7', ?)");
+  for (int i = kQuestions - kCompound; i < kQuestions; ++i)
+    for (int n = 0; n < 100; ++n) {
+      part.bind(1, std::to_string(700000 + n)).bind(2, partOf(i, n % 2)).bind(3, idOf(i));
+      part.run();
+      part.reset();
+    }
+  for (int n = 0; n < kDrillEntries; ++n) {
+    part.bind(1, std::to_string(600000 + n)).bind(2, kDrillQuestion).bind(3, "0");
+    part.run();
+    part.reset();
   }
   transaction.commit();
 }
@@ -334,12 +361,119 @@ void BM_WrongCountBaseline(benchmark::State& state) {
   }
 }
 
+void BM_OutlineRows(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        QuestionUserAttributes::GetErrorQuestionUserAttributesOutLineCountFormUserID(kUser, "202"));
+}
+
+// The outline counts read by hand: one grouped count per outline of the subject in the grade.
+void BM_OutlineRowsBaseline(benchmark::State& state) {
+  Raw statement(DataBase::openDB(),
+                "select count(*), b.outLineID from QuestionUserAttributes a join Question b on "
+                "a.questionID=b.questionID where a.userID=? and a.isRight='0' and b.subjectID=? and "
+                "b.parentID='0' and b.isDownLoad='1' group by b.outLineID");
+  Raw names(DataBase::openDB(), "select OutLineName from OutLineInfo where OutLineID=? and GradeID='7'");
+  for (auto _ : state) {
+    statement.bind(1, kUser);
+    statement.bind(2, "202");
+    std::vector<std::shared_ptr<OutLineInfo>> rows;
+    while (statement.next()) {
+      auto row = std::make_shared<OutLineInfo>();
+      row->errorOutlineQuestionCount = statement.text(0);
+      row->OutLineID = statement.text(1);
+      names.bind(1, row->OutLineID);
+      if (names.next()) row->OutLineName = names.text(0);
+      names.reset();
+      rows.push_back(std::move(row));
+    }
+    statement.reset();
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_CompoundPairs(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Question::GetBigErrorQuestionIDandPaperIDFromUserID(kUser, "202"));
+}
+
+void BM_CompoundPairsBaseline(benchmark::State& state) {
+  Raw statement(DataBase::openDB(),
+                "select distinct b.parentID, a.paperID from QuestionUserAttributes a join Question b on "
+                "a.questionID=b.questionID where a.isRight='0' and a.userID=? and b.subjectID=? and "
+                "b.parentID!='0'");
+  for (auto _ : state) {
+    statement.bind(1, kUser);
+    statement.bind(2, "202");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    while (statement.next()) pairs.emplace_back(statement.text(1), statement.text(0));
+    statement.reset();
+    benchmark::DoNotOptimize(pairs);
+  }
+}
+
+void BM_TemporaryPaper(benchmark::State& state) {
+  for (auto _ : state) {
+    auto list = Question::GetErrorQuestionFromUserID(kUser, "720202", "202", "0");
+    if (list.size() != kDrillEntries) state.SkipWithError("not every entry was read");
+    benchmark::DoNotOptimize(list);
+  }
+}
+
+// The entries, their options and their (absent) parts read by hand with statements prepared once.
+void BM_TemporaryPaperBaseline(benchmark::State& state) {
+  sqlite3* db = DataBase::openDB();
+  Raw wrong(db,
+            "select a.paperID, a.userResult, a.isRight, b.questionID, b.questionBody, b.answer, b.subjectID "
+            "from QuestionUserAttributes a join Question b on a.questionID=b.questionID where a.isRight='0' "
+            "and a.userID=? and b.subjectID=? and b.outLineID=? and b.parentID=? order by a._id desc");
+  Raw options(db, "select itemID, questionID, itemValue, itemContent from QuestionItem where questionID=?");
+  Raw parts(db, "select questionID from Question where parentID=? and isDownLoad='1'");
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<Question>> list;
+    wrong.bind(1, kUser);
+    wrong.bind(2, "202");
+    wrong.bind(3, "720202");
+    wrong.bind(4, "0");
+    while (wrong.next()) {
+      auto q = std::make_shared<Question>();
+      q->userAttributes = std::make_shared<QuestionUserAttributes>();
+      q->userAttributes->paperID = wrong.text(0);
+      q->userAttributes->userResult = wrong.text(1);
+      q->userAttributes->isRight = wrong.text(2);
+      q->questionID = wrong.text(3);
+      q->questionBody = wrong.text(4);
+      q->answer = wrong.text(5);
+      q->subjectID = wrong.text(6);
+      list.push_back(std::move(q));
+    }
+    wrong.reset();
+    for (auto& q : list) {
+      options.bind(1, q->questionID);
+      while (options.next())
+        q->questionItemArray.push_back(
+            QuestionItem::initWithItemID(options.text(0), options.text(1), options.text(2), options.text(3)));
+      options.reset();
+      parts.bind(1, q->questionID);
+      while (parts.next()) q->smallQuestionArray.push_back(std::make_shared<Question>());
+      parts.reset();
+    }
+    benchmark::DoNotOptimize(list);
+  }
+}
+
 BENCHMARK(BM_LoadPaper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPaperBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstLoadBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrongCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WrongCountBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineRowsBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompoundPairs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompoundPairsBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TemporaryPaper)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TemporaryPaperBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zorbe
@@ -353,7 +487,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter({{"BM_LoadPaper", "BM_LoadPaperBaseline"},
                                  {"BM_FirstLoad", "BM_FirstLoadBaseline"},
-                                 {"BM_WrongCount", "BM_WrongCountBaseline"}});
+                                 {"BM_WrongCount", "BM_WrongCountBaseline"},
+                                 {"BM_OutlineRows", "BM_OutlineRowsBaseline"},
+                                 {"BM_CompoundPairs", "BM_CompoundPairsBaseline"},
+                                 {"BM_TemporaryPaper", "BM_TemporaryPaperBaseline"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   DataBase::closeDB();

@@ -15,6 +15,7 @@ StandinHandlers StandinHandlers::standard() {
   addNoticeHandlers(handlers);
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);
+  addWebPageHandlers(handlers);
   addControlHandlers(handlers);
   return handlers;
 }

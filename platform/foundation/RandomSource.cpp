@@ -16,4 +16,9 @@ std::uint32_t RandomSource::below(std::uint32_t bound) {
   return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(engine_);
 }
 
+void RandomSource::seed(std::uint64_t seed) {
+  std::lock_guard lock(mutex_);
+  engine_.seed(seed);
+}
+
 }  // namespace zorbe::platform

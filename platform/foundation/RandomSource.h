@@ -19,6 +19,8 @@ class RandomSource {
 
   // A number in [0, bound), evenly spread; 0 when bound is 0.
   virtual std::uint32_t below(std::uint32_t bound);
+  // Starts the sequence again from `seed` (a test replays the program's source this way).
+  void seed(std::uint64_t seed);
 
  private:
   std::mutex mutex_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -80,6 +82,37 @@ bool Application::rotateTo(InterfaceOrientation wanted) {
     return false;
   root->willRotateToInterfaceOrientation(wanted, 0.3);
   orientation = wanted;
+  return true;
+}
+
+bool Application::sendMotion(MotionPhase phase, EventSubtype subtype) {
+  auto window = keyWindow();
+  auto shown = window ? window->rootViewController() : nullptr;
+  while (shown) {
+    if (auto presented = shown->presentedViewController()) {
+      shown = presented;
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(shown);
+               nav && nav->topViewController()) {
+      shown = nav->topViewController();
+    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(shown);
+               tabs && tabs->selectedViewController()) {
+      shown = tabs->selectedViewController();
+    } else {
+      break;
+    }
+  }
+  if (!shown) return false;
+  switch (phase) {
+    case MotionPhase::Began:
+      shown->motionBegan(subtype);
+      break;
+    case MotionPhase::Ended:
+      shown->motionEnded(subtype);
+      break;
+    case MotionPhase::Cancelled:
+      shown->motionCancelled(subtype);
+      break;
+  }
   return true;
 }
 

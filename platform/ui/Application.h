@@ -30,6 +30,11 @@ enum class InterfaceOrientation {
 
 enum class StatusBarStyle { Default, LightContent };
 
+// The kind of a motion of the device, with the phone platform's values.
+enum class EventSubtype { None = 0, MotionShake = 1 };
+// Where a motion is: it began, it ended, or the platform gave it up (a call came in).
+enum class MotionPhase { Began, Ended, Cancelled };
+
 // The main screen. Tests choose its size (320 x 568 unless told otherwise).
 class Screen {
  public:
@@ -82,6 +87,10 @@ class Application {
 
   // Turns the device: asks the key window's root controller whether it turns and tells it.
   bool rotateTo(InterfaceOrientation orientation);
+  // A motion of the device (a shake): told to the controller of the visible screen, the key
+  // window's root followed down through what each presents, the top of a navigation stack and the
+  // chosen tab. False when no window shows a controller.
+  bool sendMotion(MotionPhase phase, EventSubtype subtype);
 
   // Tests: forgets windows, responder and state, and puts the screen and device back.
   void resetForTesting();

@@ -281,6 +281,14 @@ bool ScreenDriver::back() {
   return true;
 }
 
+bool ScreenDriver::shake() {
+  auto& application = Application::shared();
+  if (!application.sendMotion(MotionPhase::Began, EventSubtype::MotionShake)) return false;
+  application.sendMotion(MotionPhase::Ended, EventSubtype::MotionShake);
+  settle();
+  return true;
+}
+
 bool ScreenDriver::selectTab(int number) {
   for (auto c = visibleController(); c;) {
     if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) {
@@ -349,10 +357,14 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   // A command without its argument, or with one where it takes none, fails with its usage.
   auto usage = [&](const char* form) { return fail(command + ": " + form); };
 
-  if (command == "quit" || command == "show" || command == "back") {
+  if (command == "quit" || command == "show" || command == "back" || command == "shake") {
     if (!rest.empty()) return usage("takes no argument");
   }
   if (command == "quit") return {true, true, {}};
+  if (command == "shake") {
+    if (!shake()) return fail("shake: no screen is shown");
+    return {};
+  }
   if (command == "show") {
     out_ << screenText();
     return {};

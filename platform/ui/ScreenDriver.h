@@ -27,6 +27,7 @@ class Window;
 //   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
 //   back                 go back one screen
 //   tab N                choose tab N (counted from 1)
+//   shake                shake the device (a shake motion begins and ends on the visible screen)
 //   page [#id] NAME JSON the visible page sends the message NAME with the value JSON to its screen
 //   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
@@ -68,6 +69,7 @@ class ScreenDriver {
   bool pan(View& view, Point delta);
   bool back();
   bool selectTab(int number);
+  bool shake();
   // The visible page (see above): `id` without "#", or empty for the first; null when none.
   std::shared_ptr<WebView> visiblePage(const std::string& id = {});
   void wait(double seconds);

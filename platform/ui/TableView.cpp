@@ -48,12 +48,22 @@ void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
   placeSelectedBackground();
 }
 
+void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
+  if (backgroundView_ && backgroundView_->superview() == this) backgroundView_->removeFromSuperview();
+  backgroundView_ = std::move(view);
+  if (!backgroundView_) return;
+  backgroundView_->setFrame(bounds());
+  backgroundView_->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+  insertSubview(backgroundView_, 0);  // behind the selected background and the content
+}
+
 void TableViewCell::placeSelectedBackground() {
   if (!selectedBackgroundView_) return;
   if (selected_ && selectionStyle != TableViewCellSelectionStyle::None) {
     selectedBackgroundView_->setFrame(bounds());
     selectedBackgroundView_->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-    insertSubview(selectedBackgroundView_, 0);  // behind the content
+    // behind the content, over the background view
+    insertSubview(selectedBackgroundView_, backgroundView_ && backgroundView_->superview() == this ? 1 : 0);
   } else if (selectedBackgroundView_->superview() == this) {
     selectedBackgroundView_->removeFromSuperview();
   }
@@ -63,6 +73,7 @@ void TableViewCell::layoutSubviews() {
   Rect b = bounds();
   if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this)
     selectedBackgroundView_->setFrame(b);
+  if (backgroundView_ && backgroundView_->superview() == this) backgroundView_->setFrame(b);
   double accessory = accessoryType != TableViewCellAccessory::None || accessoryView ? 33 : 0;
   contentView_->setFrame({0, 0, b.width() - accessory, b.height()});
   if (accessoryView)
@@ -272,6 +283,20 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
   return cell;
 }
 
+void TableView::registerCellForReuseIdentifier(CellMaker maker, const std::string& identifier) {
+  if (maker)
+    makers_[identifier] = std::move(maker);
+  else
+    makers_.erase(identifier);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                            IndexPath) {
+  if (auto queued = dequeueReusableCellWithIdentifier(identifier)) return queued;
+  auto maker = makers_.find(identifier);
+  return maker == makers_.end() ? nullptr : maker->second(identifier);
+}
+
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath indexPath) const {
   auto it = visible_.find(indexPath);
   return it == visible_.end() ? nullptr : it->second;
@@ -351,6 +376,9 @@ void TableView::describeProperties(nlohmann::ordered_json& out) const {
   for (long n : rows_) counts.push_back(n);
   if (selected_) out["selectedRow"] = {selected_->section, selected_->row};
   if (editing_) out["editing"] = true;
+  if (separatorInset != EdgeInsets{0, 15, 0, 0})
+    out["separatorInset"] = {separatorInset.top, separatorInset.left, separatorInset.bottom,
+                             separatorInset.right};
 }
 
 }  // namespace zorbe::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ class TableViewCell : public View {
   // None), filling the cell; not in the cell otherwise.
   std::shared_ptr<View> selectedBackgroundView() const { return selectedBackgroundView_; }
   void setSelectedBackgroundView(std::shared_ptr<View> view);
+  // The view behind everything else of the cell, filling it (null: none).
+  std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+  void setBackgroundView(std::shared_ptr<View> view);
   virtual void prepareForReuse() {}
 
  protected:
@@ -56,7 +60,7 @@ class TableViewCell : public View {
   std::shared_ptr<View> contentView_;
   std::shared_ptr<Label> textLabel_, detailTextLabel_;
   std::shared_ptr<ImageView> imageView_;
-  std::shared_ptr<View> selectedBackgroundView_;
+  std::shared_ptr<View> selectedBackgroundView_, backgroundView_;
   bool selected_ = false;
   void placeSelectedBackground();
 };
@@ -113,12 +117,22 @@ class TableView : public ScrollView {
   void setTableFooterView(std::shared_ptr<View> view);
   bool separatorNone = false;
   Color separatorColor = Color::rgb255(200, 199, 204);
+  // Where the line between rows starts and ends, from the row's edges.
+  EdgeInsets separatorInset{0, 15, 0, 0};
   bool allowsSelection = true;
 
   void reloadData();
   long numberOfSections() const { return static_cast<long>(rows_.size()); }
   long numberOfRowsInSection(long section) const;
   std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+  // The cell class of a reuse identifier: how to make a cell of it (a layout file's cell, or a
+  // class). Registering again replaces the maker; cells already made stay queued.
+  using CellMaker = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
+  void registerCellForReuseIdentifier(CellMaker maker, const std::string& identifier);
+  // A queued cell of the identifier, else a new one of its registered class; null when the
+  // identifier has none registered and none is queued.
+  std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                   IndexPath indexPath);
   // The cell shown for the row (null when the row is not in view).
   std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath indexPath) const;
   std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
@@ -170,6 +184,7 @@ class TableView : public ScrollView {
   std::vector<SectionViews> sections_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reuse_;
+  std::map<std::string, CellMaker> makers_;
   std::optional<IndexPath> selected_;
   bool editing_ = false;
   bool loaded_ = false;

@@ -63,6 +63,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
   virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double) {}
 
+  // Motions of the device, told to the visible screen's controller (Application::sendMotion).
+  virtual void motionBegan(EventSubtype) {}
+  virtual void motionEnded(EventSubtype) {}
+  virtual void motionCancelled(EventSubtype) {}
+
   // The appearance state machine, used by containers, windows and presentation.
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   Appearance appearance() const { return appearance_; }

@@ -328,7 +328,8 @@ void WebView::finish(Loaded loaded) {
 }
 
 void WebView::describeProperties(nlohmann::ordered_json& out) const {
-  if (!request_.url.empty()) out["url"] = request_.url;
+  // The address without its query and fragment: a query may carry a token.
+  if (!request_.url.empty()) out["url"] = request_.url.substr(0, request_.url.find_first_of("?#"));
   if (!title_.empty()) out["title"] = title_;
   if (loading_) out["loading"] = true;
   if (auto state = host_->pageState(); !state.is_null()) out["page"] = std::move(state);

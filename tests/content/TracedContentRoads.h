@@ -65,6 +65,9 @@ inline std::set<std::string> runTracedContentRoads(const nlohmann::ordered_json&
   QuestionUserAttributes::GetErrorQuestionUserAttributesSubjectCountFormUserID("7", "202");
   QuestionUserAttributes::GetFuHeErrorQuestionUserAttributesCountFormUserID("7", "202");
   Question::GetErrorQuestionFromUserID("7", "720201", "202", "0");
+  // The wrong-question book's outline rows and compound pairs.
+  QuestionUserAttributes::GetErrorQuestionUserAttributesOutLineCountFormUserID("7", "202");
+  Question::GetBigErrorQuestionIDandPaperIDFromUserID("7", "202");
   Paper::GetUnComitPaperArrayAndUnComitQuestionFromUserID("7");
   Paper::IsPaperSQLFormUserID("7", "800001");
   return trace.texts();
@@ -90,8 +93,14 @@ inline void expectIndexedOnLargeTables(const std::set<std::string>& texts,
     std::string details;
     SqlStatement rows(DataBase::openDB(), "explain query plan " + text);
     while (rows.next()) details += rows.text(3) + "\n";
+    // A subquery's rows made once (a grouped count per outline) are not a table: reading them is no scan of
+    // one.
+    std::set<std::string> materialized;
+    for (const auto& line : platform::text::split(details, "\n"))
+      if (line.rfind("MATERIALIZE ", 0) == 0) materialized.insert(line.substr(12));
     for (const auto& line : platform::text::split(details, "\n")) {
-      const bool scansTable = line.rfind("SCAN", 0) == 0 && line != "SCAN CONSTANT ROW";
+      const bool scansTable =
+          line.rfind("SCAN", 0) == 0 && line != "SCAN CONSTANT ROW" && !materialized.count(line.substr(5));
       EXPECT_FALSE(scansTable) << text << "\n" << details;
     }
   }

@@ -1,0 +1,138 @@
+// The program's wrong-question road: a pupil signed in with wrong answers in two subjects opens the
+// wrong-question book, a subject's outlines and a drill, comes back to unchanged counts, finds a
+// subject without wrong answers offering new practice, and opens the shake tab's lucky-wheel page,
+// all through the script wrong_book_and_shake.zorbe run by the shell's own command loop. The wrong
+// answers are stored as a fixture (no screen makes a practice with wrong answers in this road yet),
+// and the book is pushed on the personal tab's stack as its entry will push it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "accounts/loginViewController.h"
+#include "app/CustomTabBar.h"
+#include "app/DataBase.h"
+#include "app/SIAlertView.h"
+#include "app/Single.h"
+#include "app/SqlStatement.h"
+#include "content/Question.h"
+#include "content/QuestionUserAttributes.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/store/Sandbox.h"
+#include "platform/store/SecureStore.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "practice/NewWrongQuestionViewController.h"
+#include "standin/StandinAccounts.h"
+#include "startup/ShellSession.h"
+#include "sync/DownLoadAndUpdateService.h"
+#include "tests/support/StandinFixture.h"
+#include "tests/support/UiTest.h"
+
+namespace zorbe {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kPupil = "10001";  // the stand-in's demo pupil, grade 7
+
+class WrongBookAndShakeTest : public test::UiTest {
+ protected:
+  WrongBookAndShakeTest() { Single::sharedSingle().resetForTesting(); }
+  ~WrongBookAndShakeTest() override {
+    platform::waitForGlobalQueues();
+    SIAlertView::resetForTesting();
+    Single::sharedSingle().resetForTesting();
+    DataBase::resetForTesting();
+    platform::UserDefaults::resetStandard();
+    platform::SecureStore::resetShared();
+    fs::remove_all(root_);
+  }
+
+  static void answer(const std::string& paperID, const std::string& questionID, const std::string& isRight,
+                     const std::string& parentID = "0") {
+    auto record = QuestionUserAttributes::initWithCreatePaper(paperID, questionID, parentID);
+    record->userID = kPupil;
+    record->isRight = isRight;
+    record->userResult = "A";
+    if (!QuestionUserAttributes::AddQuestionUserAttributes(*record))
+      QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(*record);
+  }
+  static long long storedWrongAnswers() {
+    SqlStatement statement(DataBase::openDB(),
+                           "select count(*) from QuestionUserAttributes where userID=? and isRight='0'");
+    return statement.bind(1, kPupil).next() ? statement.integer(0) : -1;
+  }
+
+  test::StandinFixture standin_;
+  fs::path root_ = platform::Sandbox::makeTemporaryRoot();
+};
+
+TEST_F(WrongBookAndShakeTest, TheBookItsDrillAndTheLuckyWheelThroughTheShell) {
+  ShellOptions options;
+  options.root = (root_ / "sandbox").string();
+  options.service = "http://127.0.0.1:" + std::to_string(standin_.port());
+  ShellSession session(options);
+  ASSERT_FALSE(session.start().has_value());
+  auto login = loginViewController::shared();
+  ASSERT_TRUE(login);
+  login->loginWithUserName(standin::StandinAccounts::kDemoUserName, standin::StandinAccounts::kDemoPassword);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !DownLoadAndUpdateService::isRunning(); }, 30s));
+
+  // The bank's questions, answered wrong: mathematics 900101 twice, 900104 and a part of the
+  // compound 900107 (4), English 900110 (1); a right answer counts for nothing.
+  const auto bank = nlohmann::ordered_json::parse(
+      platform::readFile(std::string(ZORBE_SOURCE_DIR) + "/standin/bank/questions.json").value_or("[]"));
+  for (const auto& object : bank)
+    Question::AddQuestionToSQLFormQuestion(*Question::initWithDictionary(object));
+  answer("P1", "900101", "0");
+  answer("P2", "900101", "0");
+  answer("P1", "900104", "0");
+  answer("P1", "900108", "0", "900107");
+  answer("P1", "900112", "1");
+  answer("P1", "900110", "0");
+  const long long wrongBefore = storedWrongAnswers();
+
+  // The personal tab pushes the book.
+  auto tabs = Single::sharedSingle().mainTabBar;
+  ASSERT_TRUE(tabs);
+  tabs->selectTabFromUser(3);
+  advance(1);
+  auto personal = std::dynamic_pointer_cast<platform::NavigationController>(tabs->selectedViewController());
+  ASSERT_TRUE(personal);
+  personal->pushViewController(std::make_shared<NewWrongQuestionViewController>(), true);
+
+  // The script, one command at a time: the reads and loads a command starts run off the main thread
+  // and end before the next command.
+  std::ifstream script(fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "wrong_book_and_shake.zorbe");
+  ASSERT_TRUE(script);
+  std::string shown;
+  for (std::string line; std::getline(script, line);) {
+    SCOPED_TRACE(line);
+    for (int round = 0; round < 3; ++round) {
+      platform::waitForGlobalQueues();
+      advance(0.1);
+    }
+    std::istringstream in(line + "\n");
+    std::ostringstream out;
+    ASSERT_EQ(session.run(in, out, false), 0) << out.str();
+    shown += out.str();
+  }
+
+  // The drill stored nothing; the page was asked for with the pupil's token, which `show` never prints.
+  EXPECT_EQ(storedWrongAnswers(), wrongBefore);
+  auto pages = standin_.requestsTo("/mrotatepaper/index");
+  ASSERT_EQ(pages.size(), 1u);
+  const auto token = pages[0].param("token");
+  ASSERT_TRUE(token && !token->empty());
+  EXPECT_EQ(shown.find(*token), std::string::npos);
+  EXPECT_NE(shown.find("欢乐大转盘"), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace zorbe
