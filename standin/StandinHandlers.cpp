@@ -15,6 +15,7 @@ StandinHandlers StandinHandlers::standard() {
   addNoticeHandlers(handlers);
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);
+  addReportHandlers(handlers);
   addControlHandlers(handlers);
   return handlers;
 }
