@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "standin/StandinAccounts.h"
+#include "standin/StandinPapers.h"
 #include "standin/StandinPupils.h"
 #include "tests/standin/StandinCalls.h"
 #include "tests/support/StandinFixture.h"
@@ -110,6 +111,58 @@ TEST(QuestionCountGapBankTest, TheBankHasSixtyPupils) {
   const auto reply = get("/report/getuserdoquestioncountgapinfo?questioncount=10&accessToken=" + token);
   EXPECT_GT(reply["MyRanking"].get<long long>(), 0);
   EXPECT_LE(reply["MyRanking"].get<long long>(), 60);
+}
+
+}  // namespace
+}  // namespace zorbe::standin
+
+namespace zorbe::standin {
+namespace {
+
+using nlohmann::ordered_json;
+using test::get;
+
+// A paper of 10001 with 900101 (outline 720201) and 900104 (720202), and the answers of four pupils
+// to those questions: 10001 right and wrong, 20002 both right, 20003 both wrong, 20004 only 900104,
+// wrong.
+TEST(PaperPrTest, SharesOfThePupilsAtOrBelowThePupilsAccuracy) {
+  zorbe::test::StandinFixture standin;
+  auto& store = standin.server().store();
+  StandinPapers::NewPaper paper;
+  paper.userID = "10001";
+  paper.subjectID = "202";
+  paper.paperName = "练习";
+  paper.questionIDs = {900101, 900104};
+  const auto paperID = StandinPapers::create(store, paper, standin.server().now());
+  ASSERT_TRUE(paperID);
+  paper.userID = "20002";
+  const auto othersPaper = StandinPapers::create(store, paper, standin.server().now());
+  ASSERT_TRUE(othersPaper);
+  const auto answer = [&](const char* user, long long question, const char* right) {
+    ASSERT_TRUE(store.execute(
+        "INSERT INTO answers (user_id, paper_id, question_id, answer, is_confirm, is_right, finish)"
+        " VALUES (?, ?, ?, 'A', '1', ?, '0')",
+        {user, std::to_string(*paperID + 100), std::to_string(question), right}));
+  };
+  answer("10001", 900101, "1");
+  answer("10001", 900104, "0");
+  answer("20002", 900101, "1");
+  answer("20002", 900104, "1");
+  answer("20003", 900101, "0");
+  answer("20003", 900104, "0");
+  answer("20004", 900104, "0");
+  const auto token = StandinAccounts::issueToken(store, "10001");
+  const std::string id = std::to_string(*paperID);
+
+  EXPECT_EQ(get("/report/getpaperpr/" + id + "?accessToken=" + token), (ordered_json{{"currentpr", 75}}));
+  EXPECT_EQ(get("/report/getpaperoutlinepr/" + id + "?accessToken=" + token), ordered_json::parse(R"([
+      {"OutlineName":"有理数","CurrentPr":100},{"OutlineName":"一元一次方程","CurrentPr":75}])"));
+  for (const std::string& other : {std::to_string(*othersPaper), std::string("999999"), std::string("x1")}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(get("/report/getpaperpr/" + other + "?accessToken=" + token)["error"], "10004");
+    EXPECT_EQ(get("/report/getpaperoutlinepr/" + other + "?accessToken=" + token)["error"], "10004");
+  }
+  EXPECT_EQ(get("/report/getpaperpr/" + id + "?accessToken=nope")["error"], "10002");
 }
 
 }  // namespace
