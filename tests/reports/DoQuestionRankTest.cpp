@@ -253,3 +253,42 @@ TEST_F(RankTipTest, AnotherPupilsCacheIsNotCounted) {
 
 }  // namespace
 }  // namespace zorbe::test
+
+namespace zorbe::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+class RankTipConcurrencyTest : public RankTipTest {};
+
+// Answers counted (and stored) on the main thread while the file is read and the service asked on
+// other threads: every one of them is in the installed cache and its file, once.
+TEST_F(RankTipConcurrencyTest, AnswersDuringASlowRefreshAreAllKept) {
+  const ordered_json before = {
+      {"MyRanking", 500}, {"Time", kYesterday}, {"MyQuestionCount", 100}, {"MyDayQuestionCount", 9}};
+  writeFile(before);
+  Single::sharedSingle().setMyRankDic(before, "7");
+  auto slow = standin::StandinScript::text(reply(470, 1200, 5, 1230, {{"10", 440}}));
+  slow.delay = std::chrono::milliseconds(150);
+  standin_.script(kPath, slow);
+
+  DoQuestionRank::getDoQuestionRank();
+  int answers = 0;
+  while (RankCache::refreshesRunning() > 0 && answers < 500) {
+    Single::sharedSingle().incrementOverCount();
+    RankCache::addAnswer();
+    ++answers;
+    platform::RunLoop::main().runUntil([] { return RankCache::refreshesRunning() == 0; },
+                                       std::chrono::milliseconds(1));
+  }
+  settle();
+  ASSERT_GT(answers, 1);
+  const auto rank = readFile();
+  EXPECT_EQ(rank["MyQuestionCount"], 1200 + answers);
+  EXPECT_EQ(rank["MyDayQuestionCount"], 5 + answers);
+  EXPECT_EQ(rank["LastDoQuestionCount"], answers);
+  EXPECT_EQ(Single::sharedSingle().MyRankDic(), rank);
+}
+
+}  // namespace
+}  // namespace zorbe::test
