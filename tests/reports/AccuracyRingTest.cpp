@@ -4,6 +4,7 @@
 
 #include "app/Single.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "reports/ReportResultPercentView.h"
 #include "tests/support/UiTest.h"
@@ -163,6 +164,21 @@ TEST_F(AccuracyRingTest, StartNumbersComeFromTheRandomSource) {
         EXPECT_EQ(view->percentNumber->numberViews[i]->digit(), KWDScrollNumView::digitFromNum(start, i));
     }
   }
+}
+
+// The ring's texts: "正确率" with a black shadow, "%" beside the digits.
+TEST_F(AccuracyRingTest, TheRingsTexts) {
+  auto view = ring(70.5f);
+  auto title = std::dynamic_pointer_cast<platform::Label>(view->findByText("正确率"));
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->shadowColor, platform::Color::black());
+  EXPECT_EQ(title->textColor, platform::Color::white());
+  EXPECT_EQ(title->font.size, 13);
+  EXPECT_EQ(title->describe()["shadowColor"], "#000000FF");
+  auto percent = std::dynamic_pointer_cast<platform::Label>(view->findByText("%"));
+  ASSERT_TRUE(percent);
+  EXPECT_EQ(percent->shadowColor.alpha, 0);
+  EXPECT_FALSE(percent->describe().contains("shadowColor"));
 }
 
 // The ring's arc: from the top, clockwise over progress x 360 degrees.
