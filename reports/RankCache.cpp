@@ -1,5 +1,6 @@
 #include "reports/RankCache.h"
 
+#include <climits>
 #include <map>
 
 #include "app/Single.h"
@@ -54,8 +55,13 @@ RankCache::Json RankCache::parseFile(const std::optional<std::string>& text) {
 }
 
 void RankCache::count(Json& rank, long long answers, long long lastDoQuestionCount) {
-  rank["MyQuestionCount"] = figure(rank, "MyQuestionCount") + answers;
-  rank["MyDayQuestionCount"] = figure(rank, "MyDayQuestionCount") + answers;
+  const auto raised = [&](const char* key) {
+    long long sum = 0;
+    return __builtin_add_overflow(figure(rank, key), answers, &sum) ? (answers < 0 ? LLONG_MIN : LLONG_MAX)
+                                                                    : sum;
+  };
+  rank["MyQuestionCount"] = raised("MyQuestionCount");
+  rank["MyDayQuestionCount"] = raised("MyDayQuestionCount");
   rank["LastDoQuestionCount"] = lastDoQuestionCount;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 #include "content/User.h"
@@ -237,6 +238,16 @@ TEST_F(RankTipTest, ARefreshEndingAfterSignOutOnlyStoresItsUsersFile) {
   EXPECT_TRUE(Single::sharedSingle().MyRankDic().is_null());
   EXPECT_FALSE(Single::sharedSingle().isDoQuestionRank());
   EXPECT_TRUE(banners.empty());
+}
+
+// Counts at the top of the 64-bit range stay there.
+TEST_F(RankTipTest, CountsSaturate) {
+  Single::sharedSingle().setMyRankDic(
+      {{"MyQuestionCount", "99999999999999999999"}, {"MyDayQuestionCount", 3}}, "7");
+  Single::sharedSingle().incrementOverCount();
+  RankCache::addAnswer();
+  EXPECT_EQ(Single::sharedSingle().MyRankDic()["MyQuestionCount"], LLONG_MAX);
+  EXPECT_EQ(Single::sharedSingle().MyRankDic()["MyDayQuestionCount"], 4);
 }
 
 // The relay counts only into a cache held for the signed-in pupil.
