@@ -61,6 +61,9 @@ void PaperViewController::storeRecord(const Question& question) const {
 }
 
 void PaperViewController::storePaper() const {
+  // The wrong questions of a finished paper carry its id but not its counts, name and questions:
+  // their answer records are stored, the paper row is not.
+  if (lastPageType == static_cast<int>(LastPageType::ReportWrong)) return;
   if (storesAnswers()) Paper::UpdatePaperToSQLFormPaper(*currentPaper);
 }
 

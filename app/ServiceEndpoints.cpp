@@ -62,8 +62,8 @@ const ServiceEndpoint report_getpaperoutlinepr{"/report/getpaperoutlinepr", Requ
 const ServiceEndpoint report_gettopicranking{"/report/gettopicranking", RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint report_getusersdoquestionrank{"/report/getusersdoquestionrank",
                                                     RequestForm::GetTokenInQuery, 10};
-const ServiceEndpoint report_getuserdoquestioncountgapinfo{"/report/getuserdoquestioncountgapinfo",
-                                                           RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint report_getuserdoquestioncountgapinfo{
+    "/report/getuserdoquestioncountgapinfo", RequestForm::GetTokenInQuery, 10, SuccessTest::ContainsError};
 const ServiceEndpoint report_getusersubjectgoodandbadoutlineprs{"/report/getusersubjectgoodandbadoutlineprs",
                                                                 RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint report_mysubjectgrouppr{"/report/mysubjectgrouppr", RequestForm::GetTokenInQuery, 10};

@@ -97,8 +97,14 @@ nlohmann::ordered_json Single::MyRankDic() const {
   return myRankDic_;
 }
 
-void Single::setMyRankDic(nlohmann::ordered_json value) {
+std::string Single::myRankUserID() const {
   std::lock_guard lock(mutex_);
+  return myRankUserID_;
+}
+
+void Single::setMyRankDic(nlohmann::ordered_json value, std::string userID) {
+  std::lock_guard lock(mutex_);
+  myRankUserID_ = value.is_null() ? std::string() : std::move(userID);
   myRankDic_ = std::move(value);
 }
 
@@ -152,6 +158,7 @@ void Single::resetForTesting() {
     std::swap(uploadQuestionUserAttributesQueue_, answer);
     std::swap(uploadBeizhuQueue_, note);
     myRankDic_ = nullptr;
+    myRankUserID_.clear();
   }
   // The queues go outside the lock (see createQueues).
   paper.reset();

@@ -56,10 +56,12 @@ class Single {
   void setDownLoadPaperIsLoading(bool value) { downLoadPaperIsLoading_.set(value); }
   bool tryBeginDownLoadPaper() { return downLoadPaperIsLoading_.tryBegin(); }
 
-  // The rank cache: a JSON object of the current user's question-count figures; null while none is
-  // held (from start-up until one is loaded).
+  // The rank cache: a JSON object of one user's question-count figures, kept with the id of the user
+  // it was loaded for; null (and no user) while none is held: from start-up until one is loaded, and
+  // after it is dropped. Setting null drops it. Used on the main thread (reports/RankCache).
   nlohmann::ordered_json MyRankDic() const;
-  void setMyRankDic(nlohmann::ordered_json value);
+  std::string myRankUserID() const;
+  void setMyRankDic(nlohmann::ordered_json value, std::string userID = {});
   void updateMyRankDic(const std::function<void(nlohmann::ordered_json&)>& change);
 
   int overCount() const { return overCount_.load(); }
@@ -109,6 +111,7 @@ class Single {
   std::shared_ptr<platform::OperationQueue> downLoadPaperQueue_, getPictureQueue_,
       uploadQuestionUserAttributesQueue_, uploadBeizhuQueue_;
   nlohmann::ordered_json myRankDic_;  // null: no rank cache held
+  std::string myRankUserID_;
   BusyFlag downLoadPaperIsLoading_;
   std::atomic<int> overCount_{0};
   std::atomic<bool> isOnLine_{false};

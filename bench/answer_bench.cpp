@@ -29,6 +29,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/Sandbox.h"
+#include "reports/RankCache.h"
 
 namespace zorbe {
 namespace {
@@ -93,6 +94,7 @@ Answering populate() {
 void storeAnswers(benchmark::State& state, const Answering& answering, bool waitForRankFile) {
   auto login = std::make_shared<loginViewController>();
   login->submitQuestionAnswerRelay = AnswerSubmissionRelay::submitQuestionAnswer;
+  AnswerSubmissionRelay::countIntoRankCache = RankCache::addAnswer;
   HeldQueue held;
   auto& record = *answering.question->userAttributes;
   auto& paper = *answering.paper;
@@ -169,7 +171,7 @@ void BM_StoreAnswer(benchmark::State& state) {
 }
 void BM_StoreAnswerBaseline(benchmark::State& state) { storeAnswersBare(state); }
 void BM_StoreAnswerWithRankFile(benchmark::State& state) {
-  Single::sharedSingle().setMyRankDic({{"MyQuestionCount", 120}, {"MyDayQuestionCount", 4}});
+  Single::sharedSingle().setMyRankDic({{"MyQuestionCount", 120}, {"MyDayQuestionCount", 4}}, kUser);
   storeAnswers(state, answering, true);
 }
 void BM_StoreAnswerWithRankFileBaseline(benchmark::State& state) { storeAnswersBare(state); }

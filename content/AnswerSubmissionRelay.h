@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zorbe::platform {
 struct Notification;
 }
@@ -11,16 +13,12 @@ namespace zorbe {
 class AnswerSubmissionRelay {
  public:
   // On the main thread: counts the answer (Single's overCount and onePaperDoQuestionCount), queues
-  // its upload on the answer-upload queue at normal priority, and adds it to the rank cache after
-  // the current event (addAnswerToRankCache). A notification without a usable submission is logged
-  // and changes nothing.
+  // its upload on the answer-upload queue at normal priority, and after the current event hands it
+  // to countIntoRankCache. A notification without a usable submission is logged and changes nothing.
   static void submitQuestionAnswer(const platform::Notification& notification);
-  // On the main thread: with a rank cache held, raises "MyQuestionCount" and "MyDayQuestionCount"
-  // by one (from their integer values; missing or unreadable counts as 0), sets
-  // "LastDoQuestionCount" to overCount as it is now, all three as numbers, and stores the whole
-  // dictionary as the current user's file (RankCacheFile). With none held nothing changes and no
-  // file is written; the folder is still created.
-  static void addAnswerToRankCache();
+  // Adds one answer to the rank cache and its file, on the main thread; the rank cache belongs to
+  // the reports, so the start-up sets it (RankCache::addAnswer). Unset, answers are not counted there.
+  static inline std::function<void()> countIntoRankCache;
 };
 
 }  // namespace zorbe

@@ -49,6 +49,13 @@ void RankCacheFile::store(const std::string& userID, const nlohmann::ordered_jso
   });
 }
 
+void RankCacheFile::read(const std::string& userID, std::function<void(std::optional<std::string>)> then) {
+  writes().addOperation([where = folder(), file = path(userID), then = std::move(then)] {
+    makeFolder(where);
+    then(file.empty() ? std::nullopt : platform::readFile(file));
+  });
+}
+
 void RankCacheFile::createFolder() {
   std::error_code error;
   if (fs::is_directory(folder(), error)) return;

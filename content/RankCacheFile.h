@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace zorbe {
@@ -17,6 +19,9 @@ class RankCacheFile {
   // Creates the folder when missing, then writes `rank` as the file of `userID` (no file for an id
   // unfit for a file name). Returns at once.
   static void store(const std::string& userID, const nlohmann::ordered_json& rank);
+  // Reads the file of `userID` in turn with the stores (so it holds every store asked for before)
+  // and hands its text, or nullopt when there is none, to `then` on the store thread. Returns at once.
+  static void read(const std::string& userID, std::function<void(std::optional<std::string>)> then);
   // Creates the folder when missing, in turn with the stores. Returns at once.
   static void createFolder();
   // Blocks until every store asked for so far has ended (not on the main thread of a screen).

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "app/ThinScreenViewController.h"
+#include "practice/MessageHeaderView.h"
 
 namespace zorbe {
 
@@ -9,6 +12,13 @@ class MissionCenterViewController : public ThinScreenViewController {
  public:
   MissionCenterViewController() : ThinScreenViewController("待完成任务", Kind::TabRoot) {}
   std::string typeName() const override { return "MissionCenterViewController"; }
+
+  // The banner under the header bar; showHeaderView slides it out with what it holds.
+  std::shared_ptr<MessageHeaderView> headerView = std::make_shared<MessageHeaderView>();
+  void showHeaderView() {
+    if (!headerView->superview()) view()->addSubview(headerView);
+    headerView->setHidden(false);
+  }
 };
 
 }  // namespace zorbe

@@ -16,6 +16,7 @@ StandinHandlers StandinHandlers::standard() {
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);
   addWebPageHandlers(handlers);
+  addReportHandlers(handlers);
   addControlHandlers(handlers);
   return handlers;
 }

@@ -4,6 +4,7 @@
 #include "accounts/NewPersonalViewController.h"
 #include "accounts/ZhuanZhengYeMianViewController.h"
 #include "accounts/loginViewController.h"
+#include "answering/PaperViewController.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/CustomURLCache.h"
@@ -29,7 +30,10 @@
 #include "platform/ui/Label.h"
 #include "practice/MissionCenterViewController.h"
 #include "practice/ShakeViewController.h"
+#include "reports/DoQuestionRank.h"
 #include "reports/NewReportViewController.h"
+#include "reports/RankCache.h"
+#include "reports/ReportResultViewController.h"
 #include "social/MsgModel.h"
 #include "startup/DatabaseUpgrade.h"
 
@@ -156,7 +160,28 @@ void AppDelegate::initViewController() {
   // Every answer the answering screen submits is counted, queued for upload and added to the rank
   // cache.
   login->submitQuestionAnswerRelay = AnswerSubmissionRelay::submitQuestionAnswer;
-  single.missionCenterVC = std::make_shared<MissionCenterViewController>();
+  AnswerSubmissionRelay::countIntoRankCache = RankCache::addAnswer;
+  auto missionCenter = std::make_shared<MissionCenterViewController>();
+  single.missionCenterVC = missionCenter;
+  // The ranking tip after a sign-in tells the pupil where they stand in the mission centre's banner.
+  DoQuestionRank::showBanner = [weak =
+                                    std::weak_ptr(missionCenter)](const std::optional<RankBanner>& banner) {
+    auto center = weak.lock();
+    if (!center) return;
+    if (banner) {
+      center->headerView->setMsgContent(banner->text);
+      center->headerView->setMsgImage(banner->image);
+    }
+    center->showHeaderView();
+  };
+  // The result screen reviews a paper's wrong questions in the answering screen.
+  ReportResultViewController::wrongQuestionsScreen = [](std::shared_ptr<Paper> paper) {
+    auto screen = std::make_shared<PaperViewController>();
+    screen->lastPageType = static_cast<int>(LastPageType::ReportWrong);
+    screen->currentPaper = std::move(paper);
+    screen->indexOfCurrentBigQuestion = 0;
+    return std::static_pointer_cast<platform::ViewController>(screen);
+  };
   single.reportVC = std::make_shared<NewReportViewController>();
   single.shakeVC = std::make_shared<ShakeViewController>();
   single.personalVC = std::make_shared<NewPersonalViewController>();

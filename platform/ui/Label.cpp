@@ -52,6 +52,7 @@ void Label::describeProperties(nlohmann::ordered_json& out) const {
   out["textColor"] = textColor.describe();
   if (textAlignment != TextAlignment::Left) out["alignment"] = static_cast<int>(textAlignment);
   if (numberOfLines != 1) out["lines"] = numberOfLines;
+  if (shadowColor.alpha > 0) out["shadowColor"] = shadowColor.describe();
 }
 
 }  // namespace zorbe::platform

@@ -28,6 +28,8 @@ class Label : public View {
   LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
   bool adjustsFontSizeToFitWidth = false;
   double minimumScaleFactor = 0;
+  // The colour of the text's shadow; none (clear) by default.
+  Color shadowColor = Color::clear();
   // Extra space between lines (the attributed text's paragraph line spacing).
   double lineSpacing = 0;
 

@@ -11,6 +11,7 @@
 #include "standin/StandinAccounts.h"
 #include "standin/StandinHandlers.h"
 #include "standin/StandinPapers.h"
+#include "standin/StandinPupils.h"
 #include "standin/StandinQuestions.h"
 #include "standin/handlers/StandinEndpoints.h"
 
@@ -75,6 +76,7 @@ StandinReply answer(const StandinRequest& request, StandinContext& context) {
         {userID, paper, question, field(body, "answer"), field(body, "isConfirm"), field(body, "isright"),
          finish});
     if (!inserted) return false;
+    if (*inserted == 1 && !StandinPupils::countAnswer(context.store, *userID, context.now)) return false;
     outcome = *inserted == 0 ? kQuestionSubmitted : submitted ? kPaperSubmitted : kOk;
     // The answer that finishes the paper submits it, also when it comes again (the device then takes
     // the paper as submitted too).

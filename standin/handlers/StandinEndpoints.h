@@ -16,5 +16,6 @@ void addPhotoUploadHandlers(StandinHandlers& handlers);
 void addPushHandlers(StandinHandlers& handlers);
 void addQuestionHandlers(StandinHandlers& handlers);
 void addWebPageHandlers(StandinHandlers& handlers);
+void addReportHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin

@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
+#include "reports/RankCache.h"
 #include "tests/content/ContentFixture.h"
 #include "tests/support/ManualTime.h"
 #include "tests/support/StandinFixture.h"
@@ -39,6 +40,7 @@ class AnswerRelayTest : public ContentTest {
     AnswerUploadBackoff::shared().cancelAll();
     login_ = std::make_shared<loginViewController>();
     login_->submitQuestionAnswerRelay = AnswerSubmissionRelay::submitQuestionAnswer;
+    AnswerSubmissionRelay::countIntoRankCache = RankCache::addAnswer;
     standin_.script("/exam/answer", StandinScript::text(R"({"msg":"ok"})"), true);
 
     paper_ = std::make_shared<Paper>();
@@ -57,6 +59,7 @@ class AnswerRelayTest : public ContentTest {
     waitForUploads();
     AnswerUploadBackoff::shared().cancelAll();
     login_.reset();
+    AnswerSubmissionRelay::countIntoRankCache = nullptr;
     ContentTest::TearDown();
   }
 
@@ -114,7 +117,8 @@ TEST_F(AnswerRelayTest, EachAnswerIsCountedUploadedInOrderAndAddedToTheRankCache
                        {"MyRanking", 310},
                        {"MyQuestionCount", "120"},
                        {"MyDayQuestionCount", 4},
-                       {"DoQuestionCountUserRanks", {{"10", 300}}}});
+                       {"DoQuestionCountUserRanks", {{"10", 300}}}},
+                      "7");
 
   submit(choice_, "A", "1", false);
   submit(compound_->smallQuestionArray[1], "B,C", "0", false);
@@ -224,7 +228,7 @@ TEST_F(AnswerRelayTest, RankCacheCounts) {
     std::filesystem::remove_all(platform::Sandbox::documents() / "7.plist");
     Single::sharedSingle().setOverCount(0);
     signIn(c.userID, "7");
-    Single::sharedSingle().setMyRankDic(c.held);
+    Single::sharedSingle().setMyRankDic(c.held, c.userID);
     submit(choice_, "A", "1", false);
     settle();
     EXPECT_EQ(Single::sharedSingle().MyRankDic(), c.after);
@@ -275,7 +279,7 @@ TEST_F(AnswerRelayTest, NotificationsWithoutAUsableAnswerChangeNothing) {
       {"a body with an empty paper id", with(AnswerSubmission::kAnswerKey, emptyPaperId)},
   };
   const ordered_json rank = {{"MyQuestionCount", 5}, {"MyDayQuestionCount", 2}};
-  Single::sharedSingle().setMyRankDic(rank);
+  Single::sharedSingle().setMyRankDic(rank, "7");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::NotificationCenter::defaultCenter().post(AnswerSubmission::kNotificationName, nullptr,

@@ -125,6 +125,8 @@ TEST_F(PaperViewControllerMarkingTest, OriginCodesSwitchStoringPostingAndDone) {
   for (int code = 0; code <= 8; ++code) {
     SCOPED_TRACE(code);
     const bool stores = code != 4 && code != 5;
+    // The wrong questions of a finished paper (7) store their answers but never the paper's row.
+    const bool storesPaper = stores && code != 7;
     const bool closes = code == 3 || code == 4 || code == 7;
     posted.clear();
     const std::string paperID = "85" + std::to_string(code);
@@ -133,11 +135,11 @@ TEST_F(PaperViewControllerMarkingTest, OriginCodesSwitchStoringPostingAndDone) {
     EXPECT_EQ(screen->currentPaperRightCount, 1);  // in memory in every mode
     EXPECT_EQ(screen->currentBigQuestion->userAttributes->userResult, "A");
     EXPECT_EQ(answerColumn("userResult", "900101", paperID), stores ? "A" : "");
-    EXPECT_EQ(paperColumn("unFinishCount", paperID), stores ? "1" : "2");
+    EXPECT_EQ(paperColumn("unFinishCount", paperID), storesPaper ? "1" : "2");
     next(*screen);
     screen->lookContent();
     EXPECT_EQ(posted.size(), stores ? 2u : 0u);
-    EXPECT_EQ(paperColumn("isComplete", paperID), stores ? "1" : "0");
+    EXPECT_EQ(paperColumn("isComplete", paperID), storesPaper ? "1" : "0");
     next(*screen);
     if (closes) {
       EXPECT_NE(nav->topViewController(), screen);

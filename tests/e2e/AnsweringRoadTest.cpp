@@ -27,6 +27,7 @@
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
+#include "reports/StudyReportViewController.h"
 #include "standin/StandinAccounts.h"
 #include "standin/StandinPapers.h"
 #include "startup/ShellSession.h"
@@ -231,6 +232,24 @@ TEST_F(AnsweringRoadTest, APupilAnswersABankHomeworkPaperInTheShellAndTheService
   };
   EXPECT_EQ(lines(received), lines(expected));
   EXPECT_TRUE(standin::StandinPapers::isSubmitted(store, id));
+
+  // The result screen's study report asks the stand-in with the paper's id; its review opens the
+  // wrong questions in the answering screen (code 7). The tip after the sign-in asked once.
+  run(session, "expect 测评结果\nexpect 本次打败人数\nexpect 查看错题\ntap #btn_niuzhi\nwait 1\n");
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] {
+        auto report = std::dynamic_pointer_cast<StudyReportViewController>(navigation->topViewController());
+        return report && report->view()->findById("studyBand");
+      },
+      30s));
+  EXPECT_EQ(standin_.requestsTo("/report/getpaperpr/" + paperID).size(), 1u);
+  EXPECT_EQ(standin_.requestsTo("/report/getpaperoutlinepr/" + paperID).size(), 1u);
+  run(session, "expect 学习报告\nexpect 掌握较好的知识点\ntap back_n\nwait 1\ntap 查看错题\nwait 1\n");
+  auto review = std::dynamic_pointer_cast<PaperViewController>(navigation->topViewController());
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->lastPageType, static_cast<int>(LastPageType::ReportWrong));
+  EXPECT_EQ(review->currentPaper->paperID, paperID);
+  EXPECT_EQ(standin_.requestsTo("/report/getuserdoquestioncountgapinfo").size(), 1u);
 }
 
 }  // namespace

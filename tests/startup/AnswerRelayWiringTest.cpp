@@ -21,7 +21,7 @@ TEST_F(AnswerRelayWiringTest, TheLoginObjectOfTheRunRelaysAnswers) {
   auto user = std::make_shared<User>();
   user->userID = "10001";
   Single::sharedSingle().setUserInfo(user);
-  Single::sharedSingle().setMyRankDic({{"MyQuestionCount", 9}});
+  Single::sharedSingle().setMyRankDic({{"MyQuestionCount", 9}}, "10001");
   standin.script("/exam/answer", standin::StandinScript::text(R"({"msg":"ok"})"));
   auto paper = std::make_shared<Paper>();
   paper->paperID = "850001";
