@@ -23,6 +23,7 @@
 #include "practice/MissionCenterViewController.h"
 #include "practice/MissionCollectionView.h"
 #include "practice/MissionListViewController.h"
+#include "social/MessageNotice.h"
 #include "standin/StandinAccounts.h"
 #include "startup/ShellSession.h"
 #include "sync/DownLoadAndUpdateService.h"
@@ -91,6 +92,15 @@ TEST_F(MissionRoadTest, APupilOpensTheWeeklyPaperFromItsTileAnswersAndSeesThePro
   ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
   // The sign-in's "LoginReload" made the mission centre start a synchronisation.
   ASSERT_TRUE(runUntil([&] { return endings_ > 0 && !DownLoadAndUpdateService::isRunning(); }));
+  // The run's notice fetch may end after its paper part; the next refresh shows what it stored.
+  auto centreScreen =
+      std::static_pointer_cast<MissionCenterViewController>(Single::sharedSingle().missionCenterVC);
+  ASSERT_TRUE(runUntil([&] {
+    return !MessageNotice::GetMessageNoticeFromSQLWithUserID("10001", "2026-01-01 00:00:00", "0").empty();
+  }));
+  centreScreen->refreshDataSource();
+  ASSERT_TRUE(
+      runUntil([&] { return centreScreen->missionCollectionView->findByText("新功能上线") != nullptr; }));
   run(session, "wait 1\n");
 
   const std::string centre = run(session, "show\nexpect 待完成任务\nexpect 每周高频错题\nexpect 数学\n");

@@ -4,6 +4,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTest.h"
 
@@ -184,6 +186,41 @@ TEST_F(CollectionViewTest, APullPastTheThresholdOrBeginRefreshingSendsTheActionO
   header->beginRefreshing();
   EXPECT_EQ(actions, 1);
   EXPECT_EQ(header->displayText(), RefreshHeader::kRefreshingText);
+}
+
+}  // namespace
+}  // namespace zorbe::platform
+
+namespace zorbe::platform {
+namespace {
+
+TEST(SliderRangeTest, RangeSettersHoldTheValueWithinTheNewRange) {
+  struct Row {
+    float start, minimum, maximum, value;
+  };
+  // The value first, in the default 0..1, then the range: as the settings panel does it.
+  const Row rows[] = {{7, 1, 10, 1}, {0, 1, 10, 1}, {0.4f, 0, 1, 0.4f}, {1, 0, 0.5f, 0.5f}};
+  for (const auto& row : rows) {
+    Slider slider;
+    slider.setValue(row.start);
+    slider.setMinimumValue(row.minimum);
+    slider.setMaximumValue(row.maximum);
+    EXPECT_FLOAT_EQ(slider.value(), row.value) << row.start << " in " << row.minimum << ".." << row.maximum;
+  }
+}
+
+TEST(LabelRunsTest, RunsMakeTheTextAndMeasureInTheirOwnFonts) {
+  Label label;
+  label.setAttributedRuns(
+      {{"有理数", Font::system(18), Color::black()}, {"(12题)", Font::system(14), Color::white()}});
+  EXPECT_EQ(label.text, "有理数(12题)");
+  // 3 × 18 + (0.5 + 0.5 + 0.5 + 1 + 0.5) × 14, one line as high as the larger font's.
+  const Size size = label.textSize({0, 0});
+  EXPECT_DOUBLE_EQ(size.width, 54 + 42);
+  EXPECT_DOUBLE_EQ(size.height, TextMetrics::lineHeight(Font::system(18)));
+  label.text = "别的";
+  EXPECT_DOUBLE_EQ(label.textSize({0, 0}).width, 2 * 17)
+      << "runs that no longer make up the text are not used";
 }
 
 }  // namespace
