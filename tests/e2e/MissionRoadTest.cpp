@@ -19,10 +19,12 @@
 #include "platform/store/Sandbox.h"
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
+#include "platform/text/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "practice/MissionCenterViewController.h"
 #include "practice/MissionCollectionView.h"
 #include "practice/MissionListViewController.h"
+#include "practice/NewExamViewController.h"
 #include "social/MessageNotice.h"
 #include "standin/StandinAccounts.h"
 #include "startup/ShellSession.h"
@@ -96,7 +98,7 @@ TEST_F(MissionRoadTest, APupilOpensTheWeeklyPaperFromItsTileAnswersAndSeesThePro
   auto centreScreen =
       std::static_pointer_cast<MissionCenterViewController>(Single::sharedSingle().missionCenterVC);
   ASSERT_TRUE(runUntil([&] {
-    return !MessageNotice::GetMessageNoticeFromSQLWithUserID("10001", "2026-01-01 00:00:00", "0").empty();
+    return MessageNotice::IsMessageNoticeAtSQLFormNoticeID("3", "10001");  // the last of the service's
   }));
   centreScreen->refreshDataSource();
   ASSERT_TRUE(
@@ -136,6 +138,39 @@ TEST_F(MissionRoadTest, APupilOpensTheWeeklyPaperFromItsTileAnswersAndSeesThePro
 
   run(session, "tap 更多\nwait 1\nexpect 任务中心\nexpect missiontab_4_s.png\nexpect missiontab_3.png\n");
   EXPECT_TRUE(std::dynamic_pointer_cast<MissionListViewController>(stack->topViewController()));
+
+  // New practice: the add tile, another subject and back, an outline, "开始测评", one answer.
+  run(session, "back\nwait 1\n");
+  ASSERT_EQ(stack->topViewController(), Single::sharedSingle().missionCenterVC);
+  run(session, "tap add\nwait 1\nexpect 有理数(101题)\n");
+  auto practice = std::dynamic_pointer_cast<NewExamViewController>(stack->topViewController());
+  ASSERT_TRUE(practice);
+  run(session, "tap 数学\nwait 1\ntap 英语\nwait 1\ntap 英语\nwait 1\ntap 数学\nwait 1\n");
+  ASSERT_TRUE(practice->currentSubject);
+  EXPECT_EQ(practice->currentSubject->SubjectID, "202");
+  run(session, "tap 有理数(101题)\nwait 1\nexpect 开始测评\ntap 开始测评\n");
+  ASSERT_TRUE(runUntil(
+      [&] { return std::dynamic_pointer_cast<PaperViewController>(stack->topViewController()) != nullptr; }));
+  auto generated = std::static_pointer_cast<PaperViewController>(stack->topViewController());
+  EXPECT_EQ(generated->lastPageType, static_cast<int>(LastPageType::Generated));
+  const auto made = generated->currentPaper->questionCount;
+  ASSERT_TRUE(runUntil([&] { return !generated->paperWebView->isLoading(); }));
+  run(session, "wait 1\npage clickOptions {\"option\":\"1\"}\ntap dh_tijiao_jt.png\nwait 1\nback\nwait 1\n");
+  if (stack->topViewController() == generated) run(session, "tap 是\nwait 1\n");
+  ASSERT_TRUE(runUntil([&] { return stack->topViewController() == practice; }));
+  run(session, "back\nwait 1\n");
+  ASSERT_TRUE(
+      runUntil([&] { return centreScreen->missionCollectionView->findByText("1/" + made) != nullptr; }));
+
+  // The generation the stand-in received: the outline's subject and id, ten choice questions.
+  auto generations = standin_.requestsTo("/exam/makequizbyrule_m");
+  ASSERT_EQ(generations.size(), 1u);
+  const auto body = generations.front().json();
+  EXPECT_EQ(platform::text::valueText(body, "SubjectID"), "202");
+  EXPECT_EQ(platform::text::valueText(body, "OutlineIDs"), "720201");
+  EXPECT_EQ(platform::text::valueText(body, "TemplateIDs"), "1,2,3");
+  EXPECT_EQ(platform::text::valueText(body, "Count"), "10");
+  EXPECT_EQ(platform::text::valueText(body, "UsedPercent"), "0");
 }
 
 }  // namespace
