@@ -273,3 +273,41 @@ TEST_F(NewPracticeTest, OfflineTheOverlayStaysUntilConfirmed) {
 
 }  // namespace
 }  // namespace zorbe::test
+
+namespace zorbe::test {
+namespace {
+
+TEST_F(NewPracticeTest, AFailedGenerationOrBodyFetchShowsItsDialogAndOpensNothing) {
+  auto screen = open(202);
+  struct Row {
+    const char* what;
+    StandinScript generation;
+    std::optional<StandinScript> bodies;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"no questions for the rule", StandinScript::json({{"error", "10001"}}), std::nullopt,
+       NewExamViewController::kNoQuestionsText},
+      {"an empty reply", StandinScript::text(""), std::nullopt, NewExamViewController::kNoQuestionsText},
+      {"no connection", StandinScript::dropped(), std::nullopt, NewExamViewController::kFailureText},
+      {"bodies that are not a list",
+       StandinScript::json({{"PaperID", 7101}, {"SubjectID", 202}, {"QuestionIDs", {900101}}}),
+       StandinScript::text("not a list"), NewExamViewController::kFailureText},
+  };
+  for (const auto& row : rows) {
+    SIAlertView::resetForTesting();
+    standin_.script("/exam/makequizbyrule_m", row.generation);
+    if (row.bodies) standin_.script("/update/questions1", *row.bodies);
+    screen->CreatePaperWithSubjectID("202", "720201", "", "0", "10", "1,2,3");
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return SIAlertView::currentAlertView() != nullptr; }))
+        << row.what;
+    settleWork();
+    EXPECT_EQ(SIAlertView::currentAlertView()->message(), row.message) << row.what;
+    EXPECT_DOUBLE_EQ(screen->bookView->alpha(), 0) << row.what;
+    EXPECT_EQ(nav->topViewController(), screen) << row.what;
+  }
+  EXPECT_EQ(paperColumn("hasQuestion", "7101"), "0") << "stored as the service made it";
+}
+
+}  // namespace
+}  // namespace zorbe::test
