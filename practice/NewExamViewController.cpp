@@ -297,7 +297,11 @@ void NewExamViewController::CreatePaperWithSubjectID(const std::string& subjectI
               platform::log::info("获取试题并添加数据库成功");
               auto me = weak.lock();
               if (!me) return;
-              platform::dispatchGlobal(QueuePriority::Default, [me, paper] { me->storeAndOpen(paper); });
+              platform::dispatchGlobal(QueuePriority::Default, [me, paper]() mutable {
+                me->storeAndOpen(paper);
+                // The screen is let go on the main thread, where its views live.
+                platform::dispatchMain([me = std::move(me)] {});
+              });
             },
             [weak](const std::string& code) {
               platform::dispatchMain([weak, code] {
