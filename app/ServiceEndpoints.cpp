@@ -7,7 +7,8 @@ const ServiceEndpoint exam_makequizbyrule_m{"/exam/makequizbyrule_m", RequestFor
                                             SuccessTest::ContainsError};
 const ServiceEndpoint exam_makequizbyrule{"/exam/makequizbyrule", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint exam_makedaypracticepaperbyerrorquestions_m{
-    "/exam/makedaypracticepaperbyerrorquestions_m", RequestForm::PostTokenInBody, 10};
+    "/exam/makedaypracticepaperbyerrorquestions_m", RequestForm::PostTokenInBody, 10,
+    SuccessTest::ContainsError};
 const ServiceEndpoint exam_answer{"/exam/answer", RequestForm::PostTokenInBody, 180,
                                   SuccessTest::ContainsError};
 const ServiceEndpoint exam_updatelonganswer{"/exam/updatelonganswer", RequestForm::PostTokenInBody, 10};
@@ -54,7 +55,8 @@ const ServiceEndpoint plan_getcheckquestions{"/plan/getcheckquestions", RequestF
                                              SuccessTest::ContainsError};
 const ServiceEndpoint msg_getall{"/msg/getall", RequestForm::GetTokenInQuery, 10, SuccessTest::ContainsError};
 const ServiceEndpoint question_GetMissionList{"/question/GetMissionList", RequestForm::GetTokenInQuery, 10};
-const ServiceEndpoint question_outlinepr_m{"/question/outlinepr_m", RequestForm::GetTokenInQuery, 10};
+const ServiceEndpoint question_outlinepr_m{"/question/outlinepr_m", RequestForm::GetTokenInQuery, 10,
+                                           SuccessTest::ContainsError};
 const ServiceEndpoint report_getnearlydaysranking{"/report/getnearlydaysranking",
                                                   RequestForm::GetTokenInQuery, 10};
 const ServiceEndpoint report_getpaperpr{"/report/getpaperpr", RequestForm::GetTokenInQuery, 10};

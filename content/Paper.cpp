@@ -265,11 +265,18 @@ std::vector<std::shared_ptr<Paper>> Paper::GetUnSelectRecommendPaperArrayWithArr
   constexpr const char* kPattern = "yyyy-MM-dd HH:mm:ss";
   const auto begin = platform::time::parse(window->BeginTime, kPattern);
   const auto end = platform::time::parse(window->EndTime, kPattern);
+  // One lookup per subject, however many papers it has.
+  std::map<std::string, std::shared_ptr<Subject>> subjects;
   for (const auto& paper : weeklyPapers) {
     // A creation time that cannot be read counts as lying inside the window.
     const auto created = platform::time::parse(paper->createTime, kPattern);
     if (created && begin && end && (*created < *begin || *created > *end)) continue;
-    auto subject = Subject::GetExamSubjectBySubjectIDnoGradeID(paper->subjectID);
+    auto known = subjects.find(paper->subjectID);
+    if (known == subjects.end())
+      known =
+          subjects.emplace(paper->subjectID, Subject::GetExamSubjectBySubjectIDnoGradeID(paper->subjectID))
+              .first;
+    const auto& subject = known->second;
     if (!subject) continue;
     for (auto& [name, isCovered] : covered) {
       if (text::contains(subject->SubjectName, name)) isCovered = true;

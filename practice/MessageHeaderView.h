@@ -5,26 +5,28 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/View.h"
 
 namespace zorbe {
 
-// The mission centre's banner: a sentence with a picture that slides out for a moment. Its own
-// layout and motion come with the mission centre; until then it shows the two and stays out.
+// The mission centre's banner: a picture and a message of at most two lines. Setting either lays
+// the banner out again.
 class MessageHeaderView : public platform::View {
  public:
-  MessageHeaderView();
+  explicit MessageHeaderView(platform::Rect frame);
   std::string typeName() const override { return "MessageHeaderView"; }
 
+  const std::string& msgContent() const { return msgContent_; }
   void setMsgContent(const std::string& text);
-  void setMsgImage(const std::string& imageName);
-  const std::string& msgContent() const { return label_->text; }
-  const std::string& msgImage() const { return imageName_; }
+  // The name of a bundle picture, with or without ".png".
+  const std::string& msgImage() const { return msgImage_; }
+  void setMsgImage(const std::string& name);
+
+  std::shared_ptr<platform::ImageView> iconView;
+  std::shared_ptr<platform::Label> msgLabel;
 
  private:
-  std::shared_ptr<platform::Label> label_;
-  std::shared_ptr<platform::ImageView> image_;
-  std::string imageName_;
+  void relayout();
+  std::string msgContent_, msgImage_;
 };
 
 }  // namespace zorbe

@@ -10,6 +10,7 @@ StandinHandlers StandinHandlers::standard() {
   addContentHandlers(handlers);
   addQuestionHandlers(handlers);
   addPaperHandlers(handlers);
+  addRecommendHandlers(handlers);
   addAnswerHandlers(handlers);
   addMessageHandlers(handlers);
   addNoticeHandlers(handlers);

@@ -169,8 +169,8 @@ void AppDelegate::initViewController() {
     auto center = weak.lock();
     if (!center) return;
     if (banner) {
-      center->headerView->setMsgContent(banner->text);
-      center->headerView->setMsgImage(banner->image);
+      center->headerView()->setMsgContent(banner->text);
+      center->headerView()->setMsgImage(banner->image);
     }
     center->showHeaderView();
   };

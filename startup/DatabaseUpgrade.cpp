@@ -203,7 +203,11 @@ void runSteps(const Steps& steps, int version) {
 
 void DatabaseUpgrade::updateSQL() {
   const int version = platform::text::intValue(settings()->sqlVersions());
-  if (version > 14) return;
+  if (version > 14) {
+    // A current copy gets the indexes added to the shipped copy since it was made; nothing else.
+    runSteps({Indexes}, version);
+    return;
+  }
   if (version == 0) {
     storeVoiceOrShake();
     storeVersion15();

@@ -12,8 +12,34 @@ Label::Label() { setUserInteractionEnabled(false); }
 
 Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
 
+void Label::setAttributedRuns(std::vector<TextRun> runs) {
+  runs_ = std::move(runs);
+  text.clear();
+  for (const auto& run : runs_) text += run.text;
+}
+
 Size Label::textSize(Size maxSize) const {
   if (text.empty()) return {0, 0};
+  // Runs measure in their own fonts (one line: the sum of their widths, as high as the highest);
+  // wrapped, the text is measured in the largest of their fonts. Runs that no longer make up the
+  // text (it was set since) are not used.
+  Font measuredFont = font;
+  if (!runs_.empty()) {
+    std::string joined;
+    for (const auto& run : runs_) joined += run.text;
+    if (joined == text) {
+      measuredFont = runs_.front().font;
+      double width = 0, height = 0;
+      for (const auto& run : runs_) {
+        width += TextMetrics::width(run.text, run.font);
+        height = std::max(height, TextMetrics::lineHeight(run.font));
+        if (run.font.size > measuredFont.size) measuredFont = run.font;
+      }
+      if (numberOfLines == 1 || maxSize.width <= 0 || width <= maxSize.width)
+        return {std::ceil(maxSize.width > 0 ? std::min(width, maxSize.width) : width), height};
+    }
+  }
+  const Font& font = measuredFont;
   double lineHeight = TextMetrics::lineHeight(font);
   double width = numberOfLines == 1 ? 0 : maxSize.width;
   double maxHeight = maxSize.height;

@@ -11,6 +11,14 @@ namespace zorbe::platform {
 enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 
+// A stretch of a label's text in its own font and colour.
+struct TextRun {
+  std::string text;
+  Font font;
+  Color color;
+  bool operator==(const TextRun&) const = default;
+};
+
 // A text on screen. Sizes come from TextMetrics. Takes no touches by default.
 class Label : public View {
  public:
@@ -41,10 +49,18 @@ class Label : public View {
   // The size of the text within `maxSize` (<= 0: no limit) in this label's font and spacing.
   Size textSize(Size maxSize) const;
 
+  // The text in runs of their own font and colour (an attributed text); `text` becomes their
+  // concatenation. Empty: the whole text is in `font` and `textColor`.
+  const std::vector<TextRun>& attributedRuns() const { return runs_; }
+  void setAttributedRuns(std::vector<TextRun> runs);
+
   std::string displayText() const override { return text; }
 
  protected:
   void describeProperties(nlohmann::ordered_json& out) const override;
+
+ private:
+  std::vector<TextRun> runs_;
 };
 
 using LabelPtr = std::shared_ptr<Label>;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/NavigationController.h"
@@ -71,7 +72,8 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   }
   bool interactive = !view.controllerType.empty() || dynamic_cast<const Control*>(&view) ||
                      !view.gestureRecognizers().empty() || dynamic_cast<const Window*>(&view) ||
-                     dynamic_cast<const TableViewCell*>(&view) || dynamic_cast<const WebView*>(&view);
+                     dynamic_cast<const TableViewCell*>(&view) ||
+                     dynamic_cast<const CollectionViewCell*>(&view) || dynamic_cast<const WebView*>(&view);
   if (text.empty() && picture.empty() && children.str().empty() && !interactive) return;
   Rect f = view.frame();
   out << std::string(depth * 2, ' ') << view.typeName() << " #" << view.id() << " (" << number(f.x()) << ","
@@ -191,6 +193,14 @@ bool ScreenDriver::tap(View& view) {
       for (View* up = cell->superview(); up; up = up->superview())
         if (auto table = dynamic_cast<TableView*>(up)) {
           if (auto path = table->indexPathForCell(*cell)) table->selectRowFromUser(*path);
+          settle();
+          return true;
+        }
+    }
+    if (auto cell = dynamic_cast<CollectionViewCell*>(v)) {
+      for (View* up = cell->superview(); up; up = up->superview())
+        if (auto grid = dynamic_cast<CollectionView*>(up)) {
+          if (auto path = grid->indexPathForCell(*cell)) grid->selectItemFromUser(*path);
           settle();
           return true;
         }

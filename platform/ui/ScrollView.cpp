@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/RefreshHeader.h"
+
 namespace zorbe::platform {
 
 ScrollView::ScrollView() { setClipsToBounds(true); }
@@ -54,7 +56,11 @@ void ScrollView::dragFromUser(Point delta) {
       target.y = std::clamp(page * h, 0.0, std::max(0.0, max.y));
     }
   }
+  const double pull = -(contentOffset().y + delta.y) - contentInset.top;
   setContentOffset(target);
+  if (auto header = refreshHeader.lock();
+      header && pull > 0 && bounces && (alwaysBounceVertical || contentSize_.height > bounds().height()))
+    header->pulledBy(pull);
   if (d) {
     d->scrollViewDidEndDragging(*this, true);
     d->scrollViewWillBeginDecelerating(*this);

@@ -6,6 +6,7 @@
 
 namespace zorbe::platform {
 
+class RefreshHeader;
 class ScrollView;
 class ScrollViewDelegate {
  public:
@@ -36,6 +37,10 @@ class ScrollView : public View {
   bool pagingEnabled = false;
   bool scrollEnabled = true;
   bool bounces = true;
+  // Whether a vertical pull past the top is taken even when the content is shorter than the view.
+  bool alwaysBounceVertical = false;
+  // The pull-to-refresh header on the view (RefreshHeader::attach sets it).
+  std::weak_ptr<RefreshHeader> refreshHeader;
   bool showsHorizontalScrollIndicator = true, showsVerticalScrollIndicator = true;
   bool scrollsToTop = true;
   double minimumZoomScale = 1, maximumZoomScale = 1, zoomScale = 1;
@@ -44,7 +49,9 @@ class ScrollView : public View {
   // The largest offset the content allows.
   Point maximumOffset() const;
   // A person's drag by `delta` of content (positive x shows content further right): the
-  // dragging and deceleration callbacks in order; with paging the offset ends on a page.
+  // dragging and deceleration callbacks in order; with paging the offset ends on a page. A drag
+  // that would go above the top of the content, where the view bounces vertically, is a pull of
+  // the refresh header by that much.
   void dragFromUser(Point delta);
   // The page shown (horizontal paging).
   int currentPage() const;

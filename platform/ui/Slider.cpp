@@ -13,6 +13,18 @@ void Slider::setValue(float value, bool) {
   value_ = std::clamp(value, minimumValue, std::max(minimumValue, maximumValue));
 }
 
+void Slider::setMinimumValue(float minimum) {
+  minimumValue = minimum;
+  if (maximumValue < minimumValue) maximumValue = minimumValue;
+  setValue(value_);
+}
+
+void Slider::setMaximumValue(float maximum) {
+  maximumValue = maximum;
+  if (minimumValue > maximumValue) minimumValue = maximumValue;
+  setValue(value_);
+}
+
 void Slider::dragFromUser(double dx) {
   if (!isEnabled()) return;
   auto keep = shared_from_this();

@@ -13,6 +13,9 @@ class Slider : public Control {
   std::string typeName() const override { return "Slider"; }
 
   float minimumValue = 0, maximumValue = 1;
+  // The range setters of the platform: the value is held within the new range at once.
+  void setMinimumValue(float minimum);
+  void setMaximumValue(float maximum);
   bool continuous = true;
   float value() const { return value_; }
   // Clamped to the range.

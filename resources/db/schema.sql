@@ -66,6 +66,7 @@ CREATE TABLE MessageNotice (id integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE
 -- Indexes of the lookups. The schema upgrade creates every index of this copy in the working copy;
 -- a UNIQUE one whose old rows break the rule is created there without uniqueness.
 CREATE UNIQUE INDEX idx_Paper_user_paper ON Paper(userID, paperID);
+CREATE INDEX idx_Paper_user_createTime ON Paper(userID, createTime);
 CREATE UNIQUE INDEX idx_Question_id ON Question(questionID);
 CREATE INDEX idx_Question_parent ON Question(parentID);
 CREATE INDEX idx_QuestionItem_question ON QuestionItem(questionID);

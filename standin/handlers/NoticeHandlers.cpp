@@ -24,7 +24,11 @@ constexpr const char* kTables =
     "create_time)"
     " VALUES (2, NULL, '2', '学习周报', '查看本周的学习情况。', 'apps.zorbe.test/weekly?token={param1}', "
     "NULL,"
-    " '2015/09/01 08:00:00', '2099/12/31 23:59:59', '2015/09/02 08:00:00');";
+    " '2015/09/01 08:00:00', '2099/12/31 23:59:59', '2015/09/02 08:00:00');"
+    "INSERT OR IGNORE INTO notices (id, user_id, type_id, title, note, url, body, begin_time, end_time, "
+    "create_time)"
+    " VALUES (3, NULL, '1', '新功能上线', '升级到新版本后可查看错题视频讲解。', NULL, NULL,"
+    " '2015/09/01 08:00:00', '2099/12/31 23:59:59', '2015/09/03 08:00:00');";
 
 StandinReply missionList(const StandinRequest& request, StandinContext& context) {
   auto userID = StandinAccounts::userOfToken(context.store, request.accessToken());

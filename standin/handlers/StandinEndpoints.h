@@ -17,5 +17,6 @@ void addPushHandlers(StandinHandlers& handlers);
 void addQuestionHandlers(StandinHandlers& handlers);
 void addWebPageHandlers(StandinHandlers& handlers);
 void addReportHandlers(StandinHandlers& handlers);
+void addRecommendHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin

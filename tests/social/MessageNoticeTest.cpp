@@ -127,7 +127,7 @@ TEST_F(MessageNoticeTest, FetchFromTheServiceStoresWhatAnArrayReplyHolds) {
   MessageNotice::GetTheMsgNoticeFromServer();
   EXPECT_TRUE(MessageNotice::IsMessageNoticeAtSQLFormNoticeID("1", "10001"));
   EXPECT_EQ(MessageNotice::GetMessageNoticeFromSQLWithUserID("10001", "2020-01-01 00:00:00", "all").size(),
-            2u);
+            3u);  // the stand-in's three notices, stored once
   EXPECT_EQ(standin.requestsTo("/question/GetMissionList").back().param("accessToken"), token);
 }
 

@@ -135,11 +135,16 @@ TEST_F(DataBaseTest, TheShippedCopyHoldsVersion15AndTheReferenceRows) {
                                       "gradename|", "logoName|"}));
 }
 
-TEST_F(DataBaseTest, Versions15And16LeaveEverythingUnchanged) {
+TEST_F(DataBaseTest, Versions15And16LeaveEverythingUnchangedButGainTheShippedIndexes) {
   for (const std::string version : {"15", "16"}) {
     storeVersion(version);
     ASSERT_TRUE(executeSql(DataBase::openDB(), "insert into UserInfo(UserID) values('marker')"));
+    ASSERT_TRUE(executeSql(DataBase::openDB(), "drop index idx_Paper_user_createTime"));
     DatabaseUpgrade::updateSQL();
+    EXPECT_EQ(countRows(DataBase::openDB(),
+                        "select count(*) from sqlite_master where name='idx_Paper_user_createTime'"),
+              1)
+        << version;
     EXPECT_EQ(storedVersion(), version);
     EXPECT_FALSE(UserDefaults::standard().hasKey("voiceOrShake"));
     EXPECT_EQ(countRows(DataBase::openDB(), "select count(*) from UserInfo where UserID='marker'"), 1);

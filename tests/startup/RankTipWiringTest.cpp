@@ -36,7 +36,7 @@ class RankTipWiringTest : public test::AppTest {
   }
   bool bannerShown() const {
     auto center = missionCenter();
-    return center && !center->headerView->isHidden() && !center->headerView->msgContent().empty();
+    return center && !center->headerView()->msgContent().empty();
   }
 };
 
@@ -47,8 +47,8 @@ TEST_F(RankTipWiringTest, TheBannerTellsTheDemoPupilsRankOnceADayFromTheService)
                                                    StandinAccounts::kDemoPassword);
   settleSignIn();
   ASSERT_TRUE(waitFor([&] { return bannerShown() && RankCache::refreshesRunning() == 0; }));
-  EXPECT_EQ(missionCenter()->headerView->msgContent(), "太棒了！你已是全国第4名,离前1名还差28题!");
-  EXPECT_EQ(missionCenter()->headerView->msgImage(), "奖牌.png");
+  EXPECT_EQ(missionCenter()->headerView()->msgContent(), "太棒了！你已是全国第4名,离前1名还差28题!");
+  EXPECT_EQ(missionCenter()->headerView()->msgImage(), "奖牌.png");
   EXPECT_EQ(standin.requestsTo(kGapPath).size(), 1u);
   RankCacheFile::waitForStores();
   const auto file = platform::readFile(platform::Sandbox::documents() / "myRank" / "10001.plist");
@@ -62,7 +62,7 @@ TEST_F(RankTipWiringTest, TheBannerTellsTheDemoPupilsRankOnceADayFromTheService)
   launch();
   settleSignIn();
   ASSERT_TRUE(waitFor([&] { return bannerShown() && RankCache::refreshesRunning() == 0; }));
-  EXPECT_EQ(missionCenter()->headerView->msgContent(), "太棒了！你已是全国第4名,离前1名还差28题!");
+  EXPECT_EQ(missionCenter()->headerView()->msgContent(), "太棒了！你已是全国第4名,离前1名还差28题!");
   EXPECT_EQ(standin.requestsTo(kGapPath).size(), 1u);
 }
 

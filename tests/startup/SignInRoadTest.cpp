@@ -32,9 +32,14 @@ class SignInRoadTest : public test::AppTest {
     launch();
     login = loginViewController::shared();
   }
+  // The user's local notices (the welcome notice, kind 9999); the service's notices that the
+  // synchronisation after a sign-in fetches are left out.
   std::vector<MessageNotice> notices(const std::string& userID) {
-    return MessageNotice::GetMessageNoticeFromSQLWithUserID(
-        userID, platform::time::format(platform::time::now(), "yyyy-MM-dd HH:mm:ss"), "all");
+    std::vector<MessageNotice> local;
+    for (auto& notice : MessageNotice::GetMessageNoticeFromSQLWithUserID(
+             userID, platform::time::format(platform::time::now(), "yyyy-MM-dd HH:mm:ss"), "all"))
+      if (notice.TypeID == "9999") local.push_back(std::move(notice));
+    return local;
   }
   void signInDemo() {
     login->loginWithUserName(StandinAccounts::kDemoUserName, StandinAccounts::kDemoPassword);
