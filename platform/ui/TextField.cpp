@@ -15,6 +15,7 @@ void TextInput::postKeyboard(bool show) {
        Rect{0, show ? screen.height() - kKeyboardHeight : screen.height(), screen.width(), kKeyboardHeight}},
       {kKeyboardAnimationDurationUserInfoKey, 0.25}};
   auto& center = NotificationCenter::defaultCenter();
+  center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
   center.post(show ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr, info);
   center.post(show ? kKeyboardDidShowNotification : kKeyboardDidHideNotification, nullptr, info);
 }
