@@ -23,7 +23,8 @@ void SubjectiveAnswer_ViewController::viewDidLoad() {
   textV = std::make_shared<platform::TextView>(Rect{10, 74, W - 20, 150});
   textV->delegate = std::shared_ptr<platform::TextViewDelegate>(self, this);
   auto images = std::make_shared<platform::View>(Rect{10, 234, W - 20, 90});
-  for (platform::View* bordered : std::initializer_list<platform::View*>{textV.get(), images.get(), titleLable.get()}) {
+  for (platform::View* bordered :
+       std::initializer_list<platform::View*>{textV.get(), images.get(), titleLable.get()}) {
     bordered->layer.borderWidth = 0.5;
     bordered->layer.cornerRadius = 1;
     bordered->layer.borderColor = border;
@@ -98,7 +99,8 @@ void SubjectiveAnswer_ViewController::selectPicOK() {
   overlay_->setLabelText("图片上传中...");
 }
 
-void SubjectiveAnswer_ViewController::requestFinishForImage(const platform::Image& image, const std::string& url) {
+void SubjectiveAnswer_ViewController::requestFinishForImage(const platform::Image& image,
+                                                            const std::string& url) {
   if (overlay_) overlay_->hide(true, 1);
   if (count >= kSlots) return;
   ++count;

@@ -20,8 +20,8 @@ namespace zorbe {
 // a text and up to three photos, each uploaded as soon as it is picked; done hands the answer HTML
 // and its photo pieces to the delegate, which has the part editor's callback. Portrait only.
 class SubjectiveAnswer_ViewController : public platform::ViewController,
-                                         public platform::TextViewDelegate,
-                                         public UpLoadImageDelegate {
+                                        public platform::TextViewDelegate,
+                                        public UpLoadImageDelegate {
  public:
   static constexpr int kSlots = 3;
 

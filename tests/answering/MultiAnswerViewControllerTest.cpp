@@ -279,8 +279,8 @@ TEST_F(MultiAnswerViewControllerTest, TheOlderEditorUploadsAtPickAndWritesAtDone
     advance(platform::ViewController::kTransitionDuration);
     auto picker = std::dynamic_pointer_cast<platform::ImagePickerController>(old->presentedViewController());
     ASSERT_TRUE(picker);
-    picker->pickImage(photo(300, 150, shade),
-                      {{"UIImagePickerControllerReferenceURL", "assets-library://asset/asset.JPG?id=OLD&ext=JPG"}});
+    picker->pickImage(photo(300, 150, shade), {{"UIImagePickerControllerReferenceURL",
+                                                "assets-library://asset/asset.JPG?id=OLD&ext=JPG"}});
     advance(platform::ViewController::kTransitionDuration);
   };
   pickOne(10);
@@ -292,9 +292,10 @@ TEST_F(MultiAnswerViewControllerTest, TheOlderEditorUploadsAtPickAndWritesAtDone
 
   standin.script("/saveimages.ashx", StandinScript::text("no", 500));
   pickOne(20);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !platform::ButtonPopup::shownPopups().empty() &&
-                                                            dynamic_cast<platform::AlertView*>(
-                                                                platform::ButtonPopup::shownPopups().back().get()); }));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] {
+    return !platform::ButtonPopup::shownPopups().empty() &&
+           dynamic_cast<platform::AlertView*>(platform::ButtonPopup::shownPopups().back().get());
+  }));
   auto alert = std::dynamic_pointer_cast<platform::AlertView>(platform::ButtonPopup::shownPopups().back());
   EXPECT_EQ(alert->title, "提示");
   EXPECT_EQ(alert->message, "图片上传失败");

@@ -45,8 +45,7 @@ class NotesAndSharingTest : public AnsweringTest {
   void pickPhoto(PaperViewController& screen, int width, int height, const std::string& id) {
     screen.pictureBtnClick();
     advance(platform::ViewController::kTransitionDuration);
-    auto picker =
-        std::dynamic_pointer_cast<platform::ImagePickerController>(nav->presentedViewController());
+    auto picker = std::dynamic_pointer_cast<platform::ImagePickerController>(nav->presentedViewController());
     ASSERT_TRUE(picker);
     picker->pickImage(
         platform::Image(width, height, 1, platform::Color::rgb255(20, 120, 220)),
