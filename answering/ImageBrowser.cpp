@@ -3,6 +3,8 @@
 #include "app/CustomURLCache.h"
 #include "app/MainWindow.h"
 #include "platform/image/Image.h"
+#include "platform/store/Sandbox.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
@@ -25,6 +27,8 @@ std::shared_ptr<ImageBrowser> ImageBrowser::initWithFrame(platform::Rect frame) 
   return browser;
 }
 
+ImageBrowser::~ImageBrowser() { cancelDownload(); }
+
 void ImageBrowser::setUp() {
   aScrollView->minimumZoomScale = 1;
   aScrollView->maximumZoomScale = 10;
@@ -34,14 +38,53 @@ void ImageBrowser::setUp() {
 }
 
 void ImageBrowser::loadImage() {
-  aScrollView->zoomScale = 1;
+  cancelDownload();
+  aScrollView->setZoomScale(1);
   if (bigImageURL.empty()) return;
+  imageView->setAlpha(1);
   imageView->setBackgroundColor(platform::Color::white());
   imageView->setImage({});
-  // A picture the platform cannot decode (an animated one among them) shows nothing.
-  if (auto picture = platform::Image::readFile(CustomURLCache::folderFor(bigImageURL) / "data")) {
-    imageView->setImage(platform::Picture::fromImage(*picture, bigImageURL));
-  }
+  const auto data = platform::readFile(CustomURLCache::folderFor(bigImageURL) / "data");
+  if (!data) return;
+  // A picture that does not decode shows nothing.
+  const auto picture = platform::text::hasSuffix(bigImageURL, ".gif")
+                           ? platform::Image::decodeGIFFirstFrame(*data)
+                           : platform::Image::decode(*data);
+  if (picture) imageView->setImage(platform::Picture::fromImage(*picture, bigImageURL));
+}
+
+void ImageBrowser::loadImageURLwithPersonnal() {
+  cancelDownload();
+  aScrollView->setZoomScale(1);
+  if (bigImageURL.empty()) return;
+  imageView->setAlpha(0);
+  imageView->setImage(platform::Picture::named(kDownloadPlaceholder));
+  auto view = imageView;
+  platform::View::animate(kFadeInSeconds, [view] { view->setAlpha(1); });
+  download_ = platform::HttpRequest::requestWithURL(bigImageURL);
+  download_->setDelegate(std::weak_ptr<platform::HttpRequestDelegate>(
+      std::static_pointer_cast<ImageBrowser>(shared_from_this())));
+  download_->startAsynchronous();
+}
+
+void ImageBrowser::requestFinished(const std::shared_ptr<platform::HttpRequest>& request) {
+  if (request != download_) return;
+  download_.reset();
+  const int status = request->responseStatusCode();
+  if (status < 200 || status >= 300) return;
+  const auto& body = request->responseData();
+  auto picture = platform::Image::decode(body);
+  if (!picture) picture = platform::Image::decodeGIFFirstFrame(body);
+  if (picture) imageView->setImage(platform::Picture::fromImage(*picture, request->url()));
+}
+
+void ImageBrowser::requestFailed(const std::shared_ptr<platform::HttpRequest>& request) {
+  if (request == download_) download_.reset();
+}
+
+void ImageBrowser::cancelDownload() {
+  if (download_) download_->clearDelegatesAndCancel();
+  download_.reset();
 }
 
 void ImageBrowser::dismiss() {

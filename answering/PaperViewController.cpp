@@ -109,6 +109,7 @@ void PaperViewController::viewDidLoad() {
   Single::sharedSingle().onePaperDoQuestionCount = 0;
   view()->setBackgroundColor(Color::white());
   addUI();
+  setUpNotesAndSharing();
   if (currentPaper->questionArray.empty()) {
     // Nothing to answer: the screen says so and closes once it has appeared (viewDidAppear).
     for (const auto& control : std::initializer_list<std::shared_ptr<View>>{bottomViewOne, bottomViewTwo,

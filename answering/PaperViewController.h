@@ -10,11 +10,14 @@
 #include "answering/CorrectViewController.h"
 #include "answering/MoviePlayerViewController.h"
 #include "answering/MultiAnswerViewController.h"
+#include "app/ShareSheet.h"
 #include "content/QuestionUserAttributes.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/image/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 
@@ -23,8 +26,10 @@ namespace zorbe {
 class BookView;
 class ImageBrowser;
 class NavHeaderView;
+class NoteSupport;
 class Paper;
 class Question;
+class QuestionFeedbackRequests;
 class SIAlertView;
 
 // Where the answering screen was opened from; the values are the system's origin codes.
@@ -67,7 +72,8 @@ class PaperViewController : public platform::ViewController,
                             public platform::WebViewMessageHandler,
                             public MoviePlayerViewControllerDelegate,
                             public MultiAnswerDelegate,
-                            public CorrectViewDlegate {
+                            public CorrectViewDlegate,
+                            public ShareDelegate {
  public:
   PaperViewController();
   ~PaperViewController() override;
@@ -78,11 +84,14 @@ class PaperViewController : public platform::ViewController,
   long long indexOfCurrentBigQuestion = 0;
   int lastPageType = 0;
 
-  // Rates the item up or down (the compound question is given for a sub-question, else null); set
-  // by the start-up until the screen rates by itself.
-  std::function<void(bool up, const std::shared_ptr<Question>& question,
-                     const std::shared_ptr<Question>& bigQuestion)>
-      rateQuestion;
+  // The share sheet of the friends' folder, made when the view loads; set by the start-up. None:
+  // the share button opens nothing.
+  std::function<std::shared_ptr<ShareSheet>()> shareViewFactory;
+  // The friend list of the friends' folder, opened with a share payload ("postDic") and
+  // "fromShare"; set by the start-up. None: nothing opens.
+  std::function<std::shared_ptr<platform::ViewController>(const nlohmann::ordered_json& postDic,
+                                                          bool fromShare)>
+      myFriendControllerFactory;
 
   // Whether the screen's pages on a headless host (no browser) are played by QuestionPageModel, so
   // that they show and answer as the templates do (the program's case). Tests of the screen's own
@@ -176,6 +185,42 @@ class PaperViewController : public platform::ViewController,
   // pieces (not used) and index.
   void GetTextAndImageUrls(const std::string& partHtml, const std::vector<std::string>& imageUrls,
                            const std::string& index) override;
+  // --- notes and sharing (PaperViewControllerNotes.cpp) ---
+  std::shared_ptr<platform::Button> bgView;     // the dimming button behind the note panel
+  std::shared_ptr<platform::View> inputBgView;  // the note panel
+  std::shared_ptr<platform::TextView> inputTextView;
+  std::shared_ptr<platform::ImageView> beizhuPic;  // the photo preview, while a photo is picked
+  std::string imageName, imageURL;                 // the picked photo's upload name and address
+  std::shared_ptr<ShareSheet> shareView;
+  // Opens the note panel on the answered item (refused for an unanswered item or a stored note).
+  void tipBtnClick();
+  void takePhotoBtnClick();
+  void pictureBtnClick();
+  void deleteBtnClick();
+  // Publishes the note: stored, shown and queued at once; its photo cached and uploaded before it.
+  void sentBtnClick();
+  void bgViewClick();
+  void keyboardWillChangeFrame(const platform::Notification& notification);
+  // A photo picked for the note, with the picker's info.
+  void pickNotePhoto(const platform::Image& photo, const nlohmann::ordered_json& info);
+  void showShareView();
+  void shareToNormal(int platformType) override;
+  void shareToMyFriend() override;
+  // The share page of the shown question (the compound one for a sub-question).
+  std::string sharePageAddress() const;
+
+  // --- ratings and error reports (PaperViewControllerRatings.cpp) ---
+  // Rates the question up or down; for a sub-question the compound question `bigQuestion` is the
+  // one rated. A rated question is not rated again.
+  void submitQuestionDingCai(bool ding, const std::shared_ptr<Question>& question,
+                             const std::shared_ptr<Question>& bigQuestion);
+  // The error-report form's result: sends the report on the shown (compound) question.
+  void storeBtnClickedWithchosenResult(const std::string& chosenResult, const std::string& remarks) override;
+  // The video player's share: the payload gains the paper's subject and goes to the friend list.
+  void shareMovieToMyFriendWithDictionary(nlohmann::ordered_json& dictionary) override;
+  // The ratings and reports in flight (made at the first one).
+  std::shared_ptr<QuestionFeedbackRequests> feedbackRequests();
+
   // The picture browser of the screen, made at the first picture tapped (null before).
   std::shared_ptr<ImageBrowser> imageBrowser() const { return imageBrowser_; }
 
@@ -227,6 +272,11 @@ class PaperViewController : public platform::ViewController,
   void selfMark(bool right);
   std::vector<QuestionUserAttributes::PartAnswer> partAnswers_;
   std::shared_ptr<ImageBrowser> imageBrowser_;
+  std::shared_ptr<QuestionFeedbackRequests> feedbackRequests_;
+  // Sets up the note and share buttons, the keyboard observer and the share sheet (at load).
+  void setUpNotesAndSharing();
+  std::shared_ptr<NoteSupport> noteSupport_;
+  platform::Image notePhoto_;
   bool turning_ = false;
 };
 

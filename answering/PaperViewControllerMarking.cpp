@@ -6,6 +6,7 @@
 
 #include "answering/ImageBrowser.h"
 #include "answering/PaperViewController.h"
+#include "answering/PartAnswerHtml.h"
 #include "app/CustomURLCache.h"
 #include "app/NavHeaderView.h"
 #include "app/SIAlertView.h"
@@ -342,8 +343,7 @@ void PaperViewController::webViewDidReceiveMessage(platform::WebView&, const std
   } else if (name == "getHtml") {
     receivePartHtml(value);
   } else if (name == "doDing" || name == "doCai") {
-    if (rateQuestion)
-      rateQuestion(name == "doDing", answeredQuestion(), isCompound() ? currentBigQuestion : nullptr);
+    submitQuestionDingCai(name == "doDing", answeredQuestion(), isCompound() ? currentBigQuestion : nullptr);
   } else if (name == "jiuCuo") {
     auto form = std::make_shared<CorrectViewController>();
     form->delegate = std::static_pointer_cast<PaperViewController>(shared_from_this());
@@ -380,14 +380,14 @@ void PaperViewController::receivePartHtml(const ordered_json& value) {
   std::optional<MultiAnswerViewController::Contents> contents;
   if (html != "<img src=\"exam_btn_ksdt.png\" width=\"105\" height=\"35\">") {
     contents.emplace();
-    if (auto match = platform::Regex("<p>(.+?)</p>").firstMatch(html); match && match->groups.size() > 1) {
-      contents->text = match->groups[1];
-    }
-    for (const auto& match : platform::Regex("http://.+?.jpg").matches(html)) {
-      auto picture = platform::Image::readFile(CustomURLCache::folderFor(match.text()) / "data");
-      if (!picture) continue;
-      contents->imageArray.push_back(*picture);
-      contents->imageUrlArray.push_back(match.text());
+    const auto part = PartAnswerHtml::read(html);
+    if (!part.text.empty()) contents->text = part.text;
+    // A photo the picture cache lacks keeps its place and address (an empty slot).
+    for (const auto& photo : part.photos) {
+      auto picture = platform::Image::readFile(CustomURLCache::folderFor(photo.url) / "data");
+      contents->imageArray.push_back(picture.value_or(platform::Image()));
+      contents->imageUrlArray.push_back(photo.url);
+      contents->imageSizeArray.push_back(photo.size);
     }
   }
   auto editor = std::make_shared<MultiAnswerViewController>();

@@ -4,13 +4,17 @@
 #include <map>
 #include <mutex>
 
+#include "app/AppSettings.h"
+#include "app/CustomURLCache.h"
 #include "app/DataBase.h"
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
+#include "app/Util.h"
 #include "content/CurrentUser.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
+#include "platform/store/Sandbox.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -89,18 +93,43 @@ class NoteSendLock {
   std::shared_ptr<std::mutex> mutex_;
 };
 
-// Sends the note text stored now for (user, paper, question) and marks that text as accepted.
-void sendStoredNote(const std::string& userID, const std::string& paperID, const std::string& questionID) {
+constexpr const char* kPendingPhotoPrefix = "pendingPhoto:";
+
+// Uploads a note's pending photo from its picture-cache entry; true when the service accepted it.
+bool sendPendingPhoto(const std::string& name) {
+  const auto picture =
+      platform::readFile(CustomURLCache::folderFor(QuestionExpandTool::photoAddress(name)) / "data");
+  if (!picture) return false;
+  auto upload = Util::PhotoUploadRequest(Util::PhotoUploadToken(), name, *picture);
+  upload->startSynchronous();
+  return !upload->error() && Util::PhotoUploadAccepted(upload->responseString());
+}
+
+// Sends the note text stored now for (user, paper, question), after its pending photo, and marks
+// that text as accepted.
+void sendStoredNote(const std::string& userID, const std::string& paperID, const std::string& questionID,
+                    const std::function<void(bool)>& photoOutcome) {
   NoteSendLock lock(userID + "\n" + paperID + "\n" + questionID);
-  std::string note;
+  std::string note, other;
   {
     SqlStatement row(DataBase::openDB(),
-                     "select beizhuContent from t_question_expand where currentPaperID=? and "
+                     "select beizhuContent, otherInfo from t_question_expand where currentPaperID=? and "
                      "currentQuestionID=? and userID=? limit 1");
     if (!row.bindAll({paperID, questionID, userID}).next()) return;
     note = row.optionalText(0).value_or(QuestionExpand::kAbsent);
+    other = row.optionalText(1).value_or(QuestionExpand::kAbsent);
   }
   if (note.empty() || note == QuestionExpand::kAbsent) return;
+  if (platform::text::hasPrefix(other, kPendingPhotoPrefix)) {
+    // The note names the photo's address: it goes only after the photo has been accepted.
+    const bool accepted = sendPendingPhoto(other.substr(std::string(kPendingPhotoPrefix).size()));
+    if (photoOutcome) photoOutcome(accepted);
+    if (!accepted) return;
+    SqlStatement cleared(DataBase::openDB(),
+                         "update t_question_expand set otherInfo=? where currentPaperID=? and "
+                         "currentQuestionID=? and userID=? and otherInfo=?");
+    cleared.bindAll({QuestionExpand::kAbsent, paperID, questionID, userID, other}).run();
+  }
 
   ServiceRequest request(endpoints::exam_updatelonganswer);
   request.field("paperid", nlohmann::ordered_json(paperID))
@@ -255,19 +284,36 @@ std::size_t QuestionExpandTool::notesBeingSent() {
   return all.locks.size();
 }
 
-void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand) {
-  auto queue = Single::sharedSingle().uploadBeizhuQueue();
-  if (!queue) return;
-  queue->addOperation([expand] { uploadToSever(expand); });
+bool QuestionExpandTool::updateQuestionExpandPendingPhoto(const QuestionExpand& expand,
+                                                          const std::string& photoName) {
+  return updateColumn(
+      "otherInfo=?", expand,
+      photoName.empty() ? std::string(QuestionExpand::kAbsent) : kPendingPhotoPrefix + photoName,
+      "note photo marked", "note photo not marked");
 }
 
-void QuestionExpandTool::uploadToSever(const QuestionExpand& expand) {
+std::string QuestionExpandTool::pendingPhotoOf(const QuestionExpand& expand) {
+  if (!platform::text::hasPrefix(expand.otherInfo, kPendingPhotoPrefix)) return {};
+  return expand.otherInfo.substr(std::string(kPendingPhotoPrefix).size());
+}
+
+std::string QuestionExpandTool::photoAddress(const std::string& photoName) {
+  return AppSettings::shared().pictureHost() + "/upload/photo/" + photoName;
+}
+
+void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand, std::function<void(bool)> photoOutcome) {
+  auto queue = Single::sharedSingle().uploadBeizhuQueue();
+  if (!queue) return;
+  queue->addOperation([expand, photoOutcome] { uploadToSever(expand, photoOutcome); });
+}
+
+void QuestionExpandTool::uploadToSever(const QuestionExpand& expand, std::function<void(bool)> photoOutcome) {
   if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
-  platform::dispatchGlobal(
-      platform::QueuePriority::Default,
-      [userID = currentUserID(), paperID = expand.currentPaperID, questionID = expand.currentQuestionID] {
-        sendStoredNote(userID, paperID, questionID);
-      });
+  platform::dispatchGlobal(platform::QueuePriority::Default,
+                           [userID = currentUserID(), paperID = expand.currentPaperID,
+                            questionID = expand.currentQuestionID, photoOutcome = std::move(photoOutcome)] {
+                             sendStoredNote(userID, paperID, questionID, photoOutcome);
+                           });
 }
 
 }  // namespace zorbe

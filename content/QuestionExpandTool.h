@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,10 +44,23 @@ class QuestionExpandTool {
   // How many notes have sends running or waiting (each holds a send lock until its sends end).
   static std::size_t notesBeingSent();
 
-  // Queues the upload on the note-upload queue.
-  static void uploadBeizhu(const QuestionExpand& expand);
+  // A note's photo that the resource service has not accepted yet: its upload name, kept in the
+  // row's otherInfo; its picture is the picture cache's entry of its public address. The note is
+  // not sent before its photo has been accepted. An empty name clears it.
+  static bool updateQuestionExpandPendingPhoto(const QuestionExpand& expand, const std::string& photoName);
+  // The pending photo's name of a record as read ("" for none).
+  static std::string pendingPhotoOf(const QuestionExpand& expand);
+  // The public address of an uploaded note photo.
+  static std::string photoAddress(const std::string& photoName);
+
+  // Queues the upload on the note-upload queue: a pending photo first, then the note once the photo
+  // is accepted. `photoOutcome` (when given, on the sending thread) hears whether a pending photo
+  // was accepted; it is not called when there was none.
+  static void uploadBeizhu(const QuestionExpand& expand,
+                           std::function<void(bool accepted)> photoOutcome = {});
   // The queued operation's body: hands the request to a block on the default global queue.
-  static void uploadToSever(const QuestionExpand& expand);
+  static void uploadToSever(const QuestionExpand& expand,
+                            std::function<void(bool accepted)> photoOutcome = {});
 };
 
 }  // namespace zorbe

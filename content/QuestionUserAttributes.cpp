@@ -119,6 +119,14 @@ bool QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes
   return statement.run();
 }
 
+bool QuestionUserAttributes::UpdateIsDingCaiToSQLFormUserAttributes(const QuestionUserAttributes& r) {
+  static const auto rating = columns().only({"isDingCai"});
+  SqlStatement statement(DataBase::openDB(),
+                         rating.update() + " where questionID=? and userID=? and paperID=?");
+  statement.bindAll({r.questionID, r.userID, r.paperID}, rating.bind(statement, r));
+  return statement.run();
+}
+
 std::shared_ptr<QuestionUserAttributes> QuestionUserAttributes::GetQuestionUserAttributesFromSQLFromPaperID(
     const std::string& paperID, const std::string& questionID, const std::string& userID,
     const std::string& parentID) {

@@ -55,6 +55,8 @@ class QuestionUserAttributes {
   // Inserts the record unless (user, question, paper) has a row (one step); true when inserted.
   static bool AddQuestionUserAttributes(const QuestionUserAttributes& record);
   static bool UpdateQuestionUserAttributesToSQLFormUserAttributes(const QuestionUserAttributes& record);
+  // Writes the record's isDingCai column alone (the rest of the stored row stays as it is).
+  static bool UpdateIsDingCaiToSQLFormUserAttributes(const QuestionUserAttributes& record);
   // The stored record with its note, or a fresh one that is stored before it is returned.
   static std::shared_ptr<QuestionUserAttributes> GetQuestionUserAttributesFromSQLFromPaperID(
       const std::string& paperID, const std::string& questionID, const std::string& userID,

@@ -9,6 +9,7 @@ StandinHandlers StandinHandlers::standard() {
   addAccountHandlers(handlers);
   addContentHandlers(handlers);
   addQuestionHandlers(handlers);
+  addQuestionFeedbackHandlers(handlers);
   addPaperHandlers(handlers);
   addRecommendHandlers(handlers);
   addAnswerHandlers(handlers);

@@ -22,6 +22,9 @@ class Image {
   // PNG or JPEG; decoded pictures are upright (Up). Nullopt for other or damaged data.
   static std::optional<Image> decode(const std::string& bytes, double scale = 1);
   static std::optional<Image> readFile(const std::filesystem::path& path, double scale = 1);
+  // The first frame of a GIF, still or animated, on the picture's whole canvas (GifFirstFrame.cpp).
+  // Nullopt for other or damaged data.
+  static std::optional<Image> decodeGIFFirstFrame(const std::string& bytes, double scale = 1);
   // The stored pixels, without the orientation (use upright() first to encode what is displayed).
   // Empty for a null image.
   std::string encodePNG() const;

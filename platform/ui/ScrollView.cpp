@@ -79,4 +79,13 @@ void ScrollView::describeProperties(nlohmann::ordered_json& out) const {
   if (pagingEnabled) out["paging"] = true;
 }
 
+void ScrollView::setZoomScale(double scale) {
+  zoomScale = std::clamp(scale, minimumZoomScale, std::max(minimumZoomScale, maximumZoomScale));
+  auto listener = delegate.lock();
+  auto zoomed = listener ? listener->viewForZoomingInScrollView(*this) : nullptr;
+  if (!zoomed) return;
+  zoomed->setTransform(AffineTransform::scale(zoomScale, zoomScale));
+  setContentSize({zoomed->bounds().width() * zoomScale, zoomed->bounds().height() * zoomScale});
+}
+
 }  // namespace zorbe::platform

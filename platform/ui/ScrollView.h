@@ -45,6 +45,11 @@ class ScrollView : public View {
   bool scrollsToTop = true;
   double minimumZoomScale = 1, maximumZoomScale = 1, zoomScale = 1;
   std::weak_ptr<ScrollViewDelegate> delegate;
+  // Zooms to `scale`, kept within the limits: the delegate's zooming view is scaled by its
+  // transform and the content size follows it.
+  void setZoomScale(double scale);
+  // A person's pinch by `scale` (a factor on the zoom now), within the limits.
+  void pinchFromUser(double scale) { setZoomScale(zoomScale * scale); }
 
   // The largest offset the content allows.
   Point maximumOffset() const;

@@ -18,6 +18,9 @@ inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHide
 // Posted before either of the two "will" notifications, with the same user info.
 inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
 inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+// Posted before either "will" notification, with the same user info: the keyboard's end frame
+// (off the bottom of the screen when it hides) and its animation's duration.
+inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
 inline constexpr const char* kTextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";

@@ -1,9 +1,11 @@
 // "/saveimages.ashx" on the resource host: the photo upload. A multipart body with the parts
-// "accessToken" and "upload" (a JPEG with its file name); the photo is kept under its name.
+// "accessToken" and "upload" (a JPEG with its file name); the photo is kept under its name and
+// served on the picture host as "/upload/photo/<name>".
 #include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "standin/Multipart.h"
 #include "standin/StandinHandlers.h"
@@ -64,11 +66,37 @@ StandinReply saveImages(const StandinRequest& request, StandinContext& context) 
   return xmlReply("file", "/upload/photo/" + upload->fileName, 200);
 }
 
+std::optional<std::string> fromBase64(const std::string& text) {
+  std::string out(text.size(), '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
+                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return std::nullopt;
+  }
+  out.resize(length);
+  return out;
+}
+
+StandinReply uploadedPhoto(const StandinRequest& request, StandinContext& context) {
+  const std::string name = request.path.substr(std::string("/upload/photo/").size());
+  if (!isSafeFileName(name)) return StandinReply::error("not_found", "no such photo", 404);
+  const auto rows = context.store.query("SELECT jpeg_base64 FROM uploaded_photos WHERE name = ?", {name});
+  const auto bytes = rows.empty() || !rows.front().at("jpeg_base64")
+                         ? std::nullopt
+                         : fromBase64(*rows.front().at("jpeg_base64"));
+  if (!bytes) return StandinReply::error("not_found", "no such photo", 404);
+  StandinReply reply;
+  reply.body = *bytes;
+  reply.contentType = "image/jpeg";
+  return reply;
+}
+
 }  // namespace
 
 void addPhotoUploadHandlers(StandinHandlers& handlers) {
   handlers.addSchema(kTables);
   handlers.add("POST", "/saveimages.ashx", &saveImages);
+  handlers.add("GET", "/upload/photo/*", &uploadedPhoto);
 }
 
 }  // namespace zorbe::standin

@@ -18,5 +18,6 @@ void addQuestionHandlers(StandinHandlers& handlers);
 void addWebPageHandlers(StandinHandlers& handlers);
 void addReportHandlers(StandinHandlers& handlers);
 void addRecommendHandlers(StandinHandlers& handlers);
+void addQuestionFeedbackHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin

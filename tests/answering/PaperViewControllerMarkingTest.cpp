@@ -288,12 +288,6 @@ TEST_F(PaperViewControllerMarkingTest, SmallPageRequests) {
 TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheEditorTheFormAndThePictureBrowser) {
   auto paper = storedPaper({kCompound, kSingle});
   auto screen = open(paper, 1);
-  std::vector<std::string> ratings;
-  screen->rateQuestion = [&](bool up, const std::shared_ptr<Question>& q,
-                             const std::shared_ptr<Question>& big) {
-    ratings.push_back(std::string(up ? "up " : "down ") + q->questionID + " " +
-                      (big ? big->questionID : "-"));
-  };
   auto* host = screen->paperWebView->headlessPageHost();
   // Each request's screen as presented, closed again before the next one.
   std::vector<std::shared_ptr<platform::ViewController>> presented;
@@ -327,10 +321,14 @@ TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheEditorTheFormAndThePic
   EXPECT_FALSE(editorAt(0)->contectDic);
   ASSERT_TRUE(editorAt(1)->contectDic);
   EXPECT_EQ(editorAt(1)->index, "1");
-  EXPECT_EQ(editorAt(1)->contectDic->text, "x &lt; 3");
-  EXPECT_EQ(editorAt(1)->contectDic->imageUrlArray,
-            (std::vector<std::string>{"http://pic.zorbe.test/upload/a.jpg"}));
-  EXPECT_EQ(editorAt(1)->contectDic->imageArray.size(), 1u);
+  // The text as typed; the photo the cache lacks keeps its place and address with no picture.
+  EXPECT_EQ(editorAt(1)->contectDic->text, "x < 3");
+  EXPECT_EQ(
+      editorAt(1)->contectDic->imageUrlArray,
+      (std::vector<std::string>{"http://pic.zorbe.test/upload/a.jpg", "http://pic.zorbe.test/upload/b.jpg"}));
+  ASSERT_EQ(editorAt(1)->contectDic->imageArray.size(), 2u);
+  EXPECT_FALSE(editorAt(1)->contectDic->imageArray[0].isNull());
+  EXPECT_TRUE(editorAt(1)->contectDic->imageArray[1].isNull());
   ASSERT_TRUE(editorAt(2)->contectDic);
   EXPECT_FALSE(editorAt(2)->contectDic->text);
 
@@ -367,14 +365,17 @@ TEST_F(PaperViewControllerMarkingTest, PageRequestsOpenTheEditorTheFormAndThePic
   // The form's back button closes it and leaves the screen where it was.
   screen->presentViewController(form, false);
   ASSERT_EQ(nav->presentedViewController(), form);
-  form->navHeaderView->leftButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+  form->navView->leftButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
   advance(platform::ViewController::kTransitionDuration);
   EXPECT_FALSE(nav->presentedViewController());
   EXPECT_EQ(nav->topViewController(), screen);
+  const auto ding = paper->questionArray[0]->ding, cai = paper->questionArray[0]->cai;
   send("doCai", nullptr);
   send("doDing", nullptr);
-  const auto part = paper->questionArray[0]->smallQuestionArray[0]->questionID;
-  EXPECT_EQ(ratings, (std::vector<std::string>{"down " + part + " 900107", "up " + part + " 900107"}));
+  // The compound question is rated (down), once: the later thumbs-up changes nothing.
+  EXPECT_EQ(paper->questionArray[0]->userAttributes->isDingCai, "1");
+  EXPECT_EQ(paper->questionArray[0]->ding, ding);
+  EXPECT_EQ(paper->questionArray[0]->cai, std::to_string(platform::text::intValue(cai) + 1));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/View.h"
+
+namespace zorbe {
+
+// What a share sheet tells the screen that opened it: a messaging platform chosen (its type) or
+// the friend list.
+class ShareDelegate {
+ public:
+  virtual ~ShareDelegate() = default;
+  virtual void shareToNormal(int platformType) = 0;
+  virtual void shareToMyFriend() = 0;
+};
+
+// The share sheet as the screens below the friends' folder see it; the friends' sheet implements
+// it and the start-up hands it to them through a factory member.
+class ShareSheet {
+ public:
+  virtual ~ShareSheet() = default;
+  virtual void showShareView(platform::View& over) = 0;
+  virtual void dissmissShareView() = 0;
+  virtual void shareWithTitle(const std::string& title, const std::string& content,
+                              const std::string& iconName, const std::string& url, int platformType) = 0;
+  std::weak_ptr<ShareDelegate> delegate;
+};
+
+}  // namespace zorbe
