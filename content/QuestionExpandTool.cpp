@@ -89,8 +89,10 @@ class NoteSendLock {
   std::shared_ptr<std::mutex> mutex_;
 };
 
-// Sends the note text stored now for (user, paper, question) and marks that text as accepted.
-void sendStoredNote(const std::string& userID, const std::string& paperID, const std::string& questionID) {
+// Sends the note text stored now for (user, paper, question) with that user's token and marks that
+// text as accepted. Once another pupil (or nobody) is signed in the note stays unsent.
+void sendStoredNote(const std::string& userID, const std::string& accessToken, const std::string& paperID,
+                    const std::string& questionID) {
   NoteSendLock lock(userID + "\n" + paperID + "\n" + questionID);
   std::string note;
   {
@@ -101,9 +103,14 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
     note = row.optionalText(0).value_or(QuestionExpand::kAbsent);
   }
   if (note.empty() || note == QuestionExpand::kAbsent) return;
+  if (currentUserID() != userID) {
+    platform::log::info("备注的用户{}已不是当前用户，不上传", userID);
+    return;
+  }
 
   ServiceRequest request(endpoints::exam_updatelonganswer);
-  request.field("paperid", nlohmann::ordered_json(paperID))
+  request.accessToken(accessToken)
+      .field("paperid", nlohmann::ordered_json(paperID))
       .field("questionid", nlohmann::ordered_json(questionID))
       .field("longanswer", nlohmann::ordered_json(note));
   nlohmann::ordered_json shown = request.body();
@@ -120,6 +127,28 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
                         "update t_question_expand set commitBeizhu=1 where currentPaperID=? and "
                         "currentQuestionID=? and userID=? and beizhuContent=?");
   accepted.bindAll({paperID, questionID, userID, note}).run();
+}
+
+// The signed-in pupil and the token, the token read first: a token of a later pupil then comes
+// with that pupil's id, which the send refuses.
+struct NoteOwner {
+  std::string accessToken;
+  std::string userID;
+};
+NoteOwner signedInOwner() {
+  NoteOwner owner;
+  owner.accessToken = ServiceRequest::currentAccessToken();
+  owner.userID = currentUserID();
+  return owner;
+}
+
+void queueNoteSend(const QuestionExpand& expand, NoteOwner owner) {
+  if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
+  platform::dispatchGlobal(
+      platform::QueuePriority::Default,
+      [owner = std::move(owner), paperID = expand.currentPaperID, questionID = expand.currentQuestionID] {
+        sendStoredNote(owner.userID, owner.accessToken, paperID, questionID);
+      });
 }
 
 }  // namespace
@@ -258,16 +287,12 @@ std::size_t QuestionExpandTool::notesBeingSent() {
 void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand) {
   auto queue = Single::sharedSingle().uploadBeizhuQueue();
   if (!queue) return;
-  queue->addOperation([expand] { uploadToSever(expand); });
+  // The note is the pupil's who is signed in now, and goes with that pupil's token.
+  queue->addOperation([expand, owner = signedInOwner()] { queueNoteSend(expand, owner); });
 }
 
 void QuestionExpandTool::uploadToSever(const QuestionExpand& expand) {
-  if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
-  platform::dispatchGlobal(
-      platform::QueuePriority::Default,
-      [userID = currentUserID(), paperID = expand.currentPaperID, questionID = expand.currentQuestionID] {
-        sendStoredNote(userID, paperID, questionID);
-      });
+  queueNoteSend(expand, signedInOwner());
 }
 
 }  // namespace zorbe

@@ -43,9 +43,11 @@ class QuestionExpandTool {
   // How many notes have sends running or waiting (each holds a send lock until its sends end).
   static std::size_t notesBeingSent();
 
-  // Queues the upload on the note-upload queue.
+  // Queues the upload on the note-upload queue, for the pupil signed in now and with that pupil's
+  // token; it is sent only while that pupil is still signed in.
   static void uploadBeizhu(const QuestionExpand& expand);
-  // The queued operation's body: hands the request to a block on the default global queue.
+  // The queued operation's body: hands the request to a block on the default global queue (for
+  // the pupil signed in now).
   static void uploadToSever(const QuestionExpand& expand);
 };
 

@@ -11,7 +11,9 @@ StandinHandlers StandinHandlers::standard() {
   addQuestionHandlers(handlers);
   addPaperHandlers(handlers);
   addAnswerHandlers(handlers);
+  addLessonHandlers(handlers);
   addMessageHandlers(handlers);
+  addMsgSendHandlers(handlers);
   addNoticeHandlers(handlers);
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);
