@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SIAlertView.h"
 #include "app/ServiceRequest.h"
 #include "app/SystemConfig.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "app/SIAlertView.h"
 #include "settings/FeedbackViewController.h"
 #include "settings/IdearViewController.h"
 #include "standin/StandinAccounts.h"
