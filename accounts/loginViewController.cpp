@@ -109,6 +109,8 @@ void loginViewController::viewDidLoad() {
   };
   userNameField = makeField(kUserNameTag, "请输入手机号", false);
   passwordField = makeField(kPasswordTag, "请输入登录密码", true);
+  userNameField->setIdentifier("userName");
+  passwordField->setIdentifier("password");
   auto config = Single::sharedSingle().systemConfig();
   if (config && config->fristLogin() != "YES") {
     userNameField->setText(config->userName());

@@ -52,6 +52,9 @@ class loginViewController : public platform::ViewController,
   // Whether a sign-in of this object is under way (its requests have not ended yet), a queued
   // user-information fetch included.
   bool isSigningIn() const { return road_.load() != Road::Free; }
+  // The logout: the sign-in under way, if any, ends without signing anyone in; its late replies
+  // store, show and post nothing (main thread).
+  void abandonSignIn() { ++signInEpoch_; }
 
   static bool isMobileNumber(const std::string& text);
   static bool isEmail(const std::string& text);
@@ -146,6 +149,13 @@ class loginViewController : public platform::ViewController,
   // never lost between the test and the set.
   enum class Road { Free, Busy, BusyWithUserInfoQueued };
   std::atomic<Road> road_{Road::Free};
+  // Raised by abandonSignIn; the road keeps the value it started with, so a road that finds them
+  // apart was abandoned.
+  std::atomic<unsigned> signInEpoch_{0};
+  std::atomic<unsigned> roadEpoch_{0};
+  bool roadAbandoned() const { return roadEpoch_.load() != signInEpoch_.load(); }
+  // The end of an abandoned road: only the road is freed.
+  void endAbandonedSignIn();
   bool observing_ = false;
 };
 

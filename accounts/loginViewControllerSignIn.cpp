@@ -107,7 +107,15 @@ MessageNotice loginViewController::welcomeNotice(const std::string& userID, plat
 
 bool loginViewController::beginSignIn() {
   Road expected = Road::Free;
-  return road_.compare_exchange_strong(expected, Road::Busy);
+  if (!road_.compare_exchange_strong(expected, Road::Busy)) return false;
+  roadEpoch_.store(signInEpoch_.load());
+  return true;
+}
+
+void loginViewController::endAbandonedSignIn() {
+  log::info("退出登录时的登录已放弃");
+  auto self = std::static_pointer_cast<loginViewController>(shared_from_this());
+  platform::dispatchMain([self] { self->endSignIn(); });
 }
 
 void loginViewController::endSignIn() {
@@ -182,6 +190,10 @@ void loginViewController::requestTemporaryToken() {
 
 void loginViewController::tokenReplied(const ServiceOutcome& outcome,
                                        const std::function<void(SystemConfig&)>& keepCredentials) {
+  if (roadAbandoned()) {
+    endAbandonedSignIn();
+    return;
+  }
   if (outcome.isTransportFailure()) {
     transportFailure(*outcome.transportError);
     return;
@@ -215,6 +227,7 @@ void loginViewController::getUserInfo() {
     if (road_.compare_exchange_weak(state, next)) break;
   }
   if (state == Road::Free) {
+    roadEpoch_.store(signInEpoch_.load());
     startUserInfoFetch();
   } else {
     log::info("getUserInfo waits for the sign-in under way");
@@ -228,6 +241,10 @@ void loginViewController::startUserInfoFetch() {
 
 void loginViewController::fetchUserInfo() {
   auto outcome = ServiceRequest(endpoints::user_getinfo).runSynchronous();
+  if (roadAbandoned()) {
+    endAbandonedSignIn();
+    return;
+  }
   if (outcome.isTransportFailure()) {
     transportFailure(*outcome.transportError);
     return;
@@ -267,6 +284,10 @@ void loginViewController::fetchUserInfo() {
     user->gradeID = "1";
     user->gradeName = "小学一年级";
   }
+  if (roadAbandoned()) {
+    endAbandonedSignIn();
+    return;
+  }
   log::info("登录：{}", user->userID);
   log::info("________userid_______{}", user->userID);
   if (User::IsUserInfoAtSQL(*user)) {
@@ -289,6 +310,13 @@ void loginViewController::fetchUserInfo() {
 }
 
 void loginViewController::enterApplication() {
+  if (roadAbandoned()) {
+    // The logout came after the user was kept: it stays signed out.
+    Single::sharedSingle().setUserInfo(nullptr);
+    if (auto c = config()) c->setAccessToken("");
+    endSignIn();
+    return;
+  }
   endSignIn();
   ProgressHUD::dismiss();
   auto& single = Single::sharedSingle();
@@ -312,6 +340,10 @@ void loginViewController::refused(const ordered_json& reply) {
   const std::string msg = refusalText(reply);
   auto self = std::static_pointer_cast<loginViewController>(shared_from_this());
   platform::dispatchMain([self, msg] {
+    if (self->roadAbandoned()) {
+      self->endSignIn();
+      return;
+    }
     self->endSignIn();
     platform::NotificationCenter::defaultCenter().post(kEndRefreshing);
     ProgressHUD::showError(msg, 1);
@@ -322,6 +354,10 @@ void loginViewController::refused(const ordered_json& reply) {
 void loginViewController::transportFailure(int code) {
   auto self = std::static_pointer_cast<loginViewController>(shared_from_this());
   platform::dispatchMain([self, code] {
+    if (self->roadAbandoned()) {
+      self->endSignIn();
+      return;
+    }
     platform::NotificationCenter::defaultCenter().post(kEndRefreshing);
     ProgressHUD::dismiss();
     Single::sharedSingle().setDownLoadPaperIsLoading(false);

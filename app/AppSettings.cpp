@@ -31,7 +31,8 @@ const std::vector<std::string>& AppSettings::keys() {
       "apiBaseAddress", "testBaseAddress", "resourceHost",     "pictureHost",       "webAppsHost",
       "webSiteHost",    "downloadHost",    "clientId",         "clientSecret",      "pushApiKey",
       "pushAppNumber",  "testUploadToken", "statisticsAppKey", "statisticsAppKey2", "shareAppKey",
-      "weiboAppKey",    "weiboAppSecret",  "wechatAppId",      "qqAppId",           "qqAppKey"};
+      "weiboAppKey",    "weiboAppSecret",  "wechatAppId",      "qqAppId",           "qqAppKey",
+      "hotlineDisplay", "hotlineDigits",   "companyName",      "bundleVersion"};
   return names;
 }
 
@@ -63,7 +64,11 @@ void AppSettings::loadDefaults() {
              {"weiboAppSecret", "00000000000000000000000000000000"},
              {"wechatAppId", "wx0000000000000000"},
              {"qqAppId", "0000000000"},
-             {"qqAppKey", "0000000000000000"}};
+             {"qqAppKey", "0000000000000000"},
+             {"hotlineDisplay", "400-000-0000"},
+             {"hotlineDigits", "4000000000"},
+             {"companyName", "卓禾教育服务有限公司"},
+             {"bundleVersion", "1.0"}};
 }
 
 std::string AppSettings::value(const std::string& key) const {

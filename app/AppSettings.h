@@ -37,6 +37,12 @@ class AppSettings {
   std::string wechatAppId() const { return value("wechatAppId"); }
   std::string qqAppId() const { return value("qqAppId"); }
   std::string qqAppKey() const { return value("qqAppKey"); }
+  // The about screen: the service hotline as shown (digit groups joined by dashes) and as dialled
+  // (digits only), the company that runs the service, and the bundle's version.
+  std::string hotlineDisplay() const { return value("hotlineDisplay"); }
+  std::string hotlineDigits() const { return value("hotlineDigits"); }
+  std::string companyName() const { return value("companyName"); }
+  std::string bundleVersion() const { return value("bundleVersion"); }
 
   // Every key, in file order; the host keys are those whose values are addresses.
   static const std::vector<std::string>& keys();

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 
@@ -187,6 +188,10 @@ void CustomURLCache::requestFinished(const std::shared_ptr<platform::HttpRequest
   const int status = request->responseStatusCode();
   // An error page must never stand in for the resource: the stored copy stays.
   if (status < 200 || status > 299) return;
+  // A page its site marks "no-store" (the pupil's own, changing pages) is never kept.
+  std::string cacheControl = request->responseHeader("Cache-Control");
+  for (auto& c : cacheControl) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (platform::text::contains(cacheControl, "no-store")) return;
   // The reply is stored under the address the fetch was made for (a redirect does not change it).
   storeReply(request->url(), request->responseData(), request->responseHeader("Content-Type"));
 }

@@ -86,8 +86,13 @@ void PushChannel::bindBaiduPush(std::function<std::string()> currentUserID) {
 }
 
 ServiceOutcome PushChannel::removeBinding(const std::string& userID, const std::string& accessToken) {
+  return removeBinding(userID, accessToken, baiduPushDic());
+}
+
+ServiceOutcome PushChannel::removeBinding(const std::string& userID, const std::string& accessToken,
+                                          const ordered_json& binding) {
   ServiceOutcome outcome = ServiceRequest(endpoints::msg_ExitPushUser)
-                               .fields(removalBody(userID, baiduPushDic()))
+                               .fields(removalBody(userID, binding))
                                .accessToken(accessToken)
                                .runSynchronous();
   if (!outcome.isTransportFailure()) {

@@ -30,6 +30,9 @@ class PushChannel {
   // The logout's removal for the user who signs out, run on the calling thread; a reply without a
   // transport error is logged.
   ServiceOutcome removeBinding(const std::string& userID, const std::string& accessToken);
+  // The same with the binding read beforehand (the logout reads it on the main thread).
+  ServiceOutcome removeBinding(const std::string& userID, const std::string& accessToken,
+                               const nlohmann::ordered_json& binding);
 
   static nlohmann::ordered_json registrationBody(const std::string& userID,
                                                  const nlohmann::ordered_json& binding);

@@ -1,6 +1,6 @@
 # Fails when a file includes a header of a folder its layer may not use.
 # -DROOT=<source dir> -DRULES="folder=allowed,allowed|folder=…" (see Layers.cmake).
-set(top_folders platform app content social reports sync answering practice accounts startup standin shell
+set(top_folders platform app content social reports sync answering practice settings accounts startup standin shell
                 tests bench)
 string(REPLACE "|" ";" rules "${RULES}")
 set(failures 0)

@@ -5,7 +5,7 @@
 #   - the test "LayerIncludes" fails on an #include of a folder a file's layer may not use.
 # Tests may also use the stand-in service and the shared test helpers. A folder that does not exist
 # yet is an empty layer, so its place in the order is kept.
-set(ZORBE_LAYERS platform app content social reports sync answering practice accounts startup)
+set(ZORBE_LAYERS platform app content social reports sync answering practice settings accounts startup)
 set(ZORBE_LAYER_USES_platform "")
 set(ZORBE_LAYER_USES_app platform)
 set(ZORBE_LAYER_USES_content app)
@@ -14,7 +14,8 @@ set(ZORBE_LAYER_USES_reports content)
 set(ZORBE_LAYER_USES_sync social reports)
 set(ZORBE_LAYER_USES_answering sync)
 set(ZORBE_LAYER_USES_practice answering)
-set(ZORBE_LAYER_USES_accounts practice)
+set(ZORBE_LAYER_USES_settings practice)
+set(ZORBE_LAYER_USES_accounts settings)
 set(ZORBE_LAYER_USES_startup accounts)
 
 # ZORBE_LAYER_BELOW_<layer>: every layer that <layer> may use, directly or not.

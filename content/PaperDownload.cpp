@@ -1,7 +1,10 @@
 // One paper's download during the synchronisation: its question ids, the missing question bodies,
 // the finished answers and the teacher's remarks.
+#include <optional>
+
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
+#include "content/CurrentUser.h"
 #include "content/Paper.h"
 #include "content/Question.h"
 #include "content/QuestionUserAttributes.h"
@@ -28,9 +31,24 @@ void Paper::addDownLoadPaperOperation(std::function<void()> finished) {
 void Paper::downLoadPaper() {
   platform::log::info("试卷{}开始下载  questionIDs={},hasQuestion={},hasAllQues={}", paperID, questionIDs,
                       hasQuestion, hasAllQues);
-  getQuestionIDsFormAPIWithAccessToken(ServiceRequest::currentAccessToken());
-  getQuestionFromAPIWithAccessToken(ServiceRequest::currentAccessToken());
-  getQuestionUserAttributesFormAPIWithAccessToken(ServiceRequest::currentAccessToken());
+  // Each step goes out only while the paper's pupil is signed in, with the token read before that
+  // test (a later pupil's token then fails it): a logout stops a running download between steps.
+  const auto tokenWhileOwnerSignedIn = [this]() -> std::optional<std::string> {
+    std::string token = ServiceRequest::currentAccessToken();
+    if (!userID.empty() && userID != currentUserID()) {
+      platform::log::info("试卷{}的用户{}已不是当前用户，停止下载", paperID, userID);
+      return std::nullopt;
+    }
+    return token;
+  };
+  auto token = tokenWhileOwnerSignedIn();
+  if (!token) return;
+  getQuestionIDsFormAPIWithAccessToken(*token);
+  if (!(token = tokenWhileOwnerSignedIn())) return;
+  getQuestionFromAPIWithAccessToken(*token);
+  if (!(token = tokenWhileOwnerSignedIn())) return;
+  getQuestionUserAttributesFormAPIWithAccessToken(*token);
+  if (!tokenWhileOwnerSignedIn()) return;
   downLoadPizhu(paperID);
   platform::log::info("试卷{}全部下载完毕  questionIDs={},hasQuestion={},hasAllQues={}", paperID, questionIDs,
                       hasQuestion, hasAllQues);

@@ -105,10 +105,11 @@ bool sendPendingPhoto(const std::string& name) {
   return !upload->error() && Util::PhotoUploadAccepted(upload->responseString());
 }
 
-// Sends the note text stored now for (user, paper, question), after its pending photo, and marks
-// that text as accepted.
-void sendStoredNote(const std::string& userID, const std::string& paperID, const std::string& questionID,
-                    const std::function<void(bool)>& photoOutcome) {
+// Sends the note text stored now for (user, paper, question) with that user's token, after its
+// pending photo, and marks that text as accepted. Once another pupil (or nobody) is signed in the
+// note (and its photo) stays unsent.
+void sendStoredNote(const std::string& userID, const std::string& accessToken, const std::string& paperID,
+                    const std::string& questionID, const std::function<void(bool)>& photoOutcome) {
   NoteSendLock lock(userID + "\n" + paperID + "\n" + questionID);
   std::string note, other;
   {
@@ -120,6 +121,10 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
     other = row.optionalText(1).value_or(QuestionExpand::kAbsent);
   }
   if (note.empty() || note == QuestionExpand::kAbsent) return;
+  if (currentUserID() != userID) {
+    platform::log::info("备注的用户{}已不是当前用户，不上传", userID);
+    return;
+  }
   if (platform::text::hasPrefix(other, kPendingPhotoPrefix)) {
     // The note names the photo's address: it goes only after the photo has been accepted.
     const bool accepted = sendPendingPhoto(other.substr(std::string(kPendingPhotoPrefix).size()));
@@ -132,7 +137,8 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
   }
 
   ServiceRequest request(endpoints::exam_updatelonganswer);
-  request.field("paperid", nlohmann::ordered_json(paperID))
+  request.accessToken(accessToken)
+      .field("paperid", nlohmann::ordered_json(paperID))
       .field("questionid", nlohmann::ordered_json(questionID))
       .field("longanswer", nlohmann::ordered_json(note));
   nlohmann::ordered_json shown = request.body();
@@ -149,6 +155,29 @@ void sendStoredNote(const std::string& userID, const std::string& paperID, const
                         "update t_question_expand set commitBeizhu=1 where currentPaperID=? and "
                         "currentQuestionID=? and userID=? and beizhuContent=?");
   accepted.bindAll({paperID, questionID, userID, note}).run();
+}
+
+// The signed-in pupil and the token, the token read first: a token of a later pupil then comes
+// with that pupil's id, which the send refuses.
+struct NoteOwner {
+  std::string accessToken;
+  std::string userID;
+};
+NoteOwner signedInOwner() {
+  NoteOwner owner;
+  owner.accessToken = ServiceRequest::currentAccessToken();
+  owner.userID = currentUserID();
+  return owner;
+}
+
+void queueNoteSend(const QuestionExpand& expand, NoteOwner owner, std::function<void(bool)> photoOutcome = {}) {
+  if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
+  platform::dispatchGlobal(
+      platform::QueuePriority::Default,
+      [owner = std::move(owner), paperID = expand.currentPaperID, questionID = expand.currentQuestionID,
+       photoOutcome = std::move(photoOutcome)] {
+        sendStoredNote(owner.userID, owner.accessToken, paperID, questionID, photoOutcome);
+      });
 }
 
 }  // namespace
@@ -304,16 +333,12 @@ std::string QuestionExpandTool::photoAddress(const std::string& photoName) {
 void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand, std::function<void(bool)> photoOutcome) {
   auto queue = Single::sharedSingle().uploadBeizhuQueue();
   if (!queue) return;
-  queue->addOperation([expand, photoOutcome] { uploadToSever(expand, photoOutcome); });
+  // The note is the pupil's who is signed in now, and goes with that pupil's token.
+  queue->addOperation([expand, owner = signedInOwner(), photoOutcome] { queueNoteSend(expand, owner, photoOutcome); });
 }
 
 void QuestionExpandTool::uploadToSever(const QuestionExpand& expand, std::function<void(bool)> photoOutcome) {
-  if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
-  platform::dispatchGlobal(platform::QueuePriority::Default,
-                           [userID = currentUserID(), paperID = expand.currentPaperID,
-                            questionID = expand.currentQuestionID, photoOutcome = std::move(photoOutcome)] {
-                             sendStoredNote(userID, paperID, questionID, photoOutcome);
-                           });
+  queueNoteSend(expand, signedInOwner(), std::move(photoOutcome));
 }
 
 }  // namespace zorbe

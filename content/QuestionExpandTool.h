@@ -53,8 +53,9 @@ class QuestionExpandTool {
   // The public address of an uploaded note photo.
   static std::string photoAddress(const std::string& photoName);
 
-  // Queues the upload on the note-upload queue: a pending photo first, then the note once the photo
-  // is accepted. `photoOutcome` (when given, on the sending thread) hears whether a pending photo
+  // Queues the upload on the note-upload queue, for the pupil signed in now and with that pupil's
+  // token (sent only while that pupil is still signed in): a pending photo first, then the note
+  // once the photo is accepted. `photoOutcome` (when given, on the sending thread) hears whether a pending photo
   // was accepted; it is not called when there was none.
   static void uploadBeizhu(const QuestionExpand& expand,
                            std::function<void(bool accepted)> photoOutcome = {});

@@ -182,6 +182,16 @@ void QuestionUserAttributes::uploadQuestion(const UploadWorkItem& item) {
     platform::log::info("试题{}等试卷{}的重发答案之后上传", questionID, paperID);
     return;
   }
+  // An answer goes out only while its pupil is the one signed in (a queued or retried answer of a
+  // pupil who has logged out stays unsent).
+  auto record = item.questionModel ? item.questionModel->userAttributes : nullptr;
+  const std::string owner = record && !record->userID.empty() ? record->userID
+                            : item.paperModel                 ? item.paperModel->userID
+                                                              : std::string();
+  if (!owner.empty() && owner != currentUserID()) {
+    platform::log::info("试题{}的用户{}已不是当前用户，不上传", questionID, owner);
+    return;
+  }
   ServiceRequest request(endpoints::exam_answer);
   request.fields(body);
   // The body carries the token it was built with.
@@ -206,7 +216,6 @@ void QuestionUserAttributes::uploadQuestion(const UploadWorkItem& item) {
       break;
   }
 
-  auto record = item.questionModel ? item.questionModel->userAttributes : nullptr;
   const std::string userID = record            ? record->userID
                              : item.paperModel ? item.paperModel->userID
                                                : currentUserID();

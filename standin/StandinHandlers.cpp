@@ -13,7 +13,9 @@ StandinHandlers StandinHandlers::standard() {
   addPaperHandlers(handlers);
   addRecommendHandlers(handlers);
   addAnswerHandlers(handlers);
+  addLessonHandlers(handlers);
   addMessageHandlers(handlers);
+  addMsgSendHandlers(handlers);
   addNoticeHandlers(handlers);
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);

@@ -50,11 +50,18 @@ ordered_json StandinRequest::toJson() const {
 }
 
 StandinReply StandinReply::json(const ordered_json& value, int status) {
-  return {status, value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)};
+  StandinReply reply;
+  reply.status = status;
+  reply.body = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  return reply;
 }
 
 StandinReply StandinReply::text(std::string value, int status) {
-  return {status, std::move(value), "text/plain; charset=utf-8"};
+  StandinReply reply;
+  reply.status = status;
+  reply.body = std::move(value);
+  reply.contentType = "text/plain; charset=utf-8";
+  return reply;
 }
 
 StandinReply StandinReply::error(const std::string& code, const std::string& message, int status) {

@@ -39,6 +39,7 @@ struct StandinReply {
   int status = 200;
   std::string body;
   std::string contentType = "application/json; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;  // further headers of the reply
 
   static StandinReply json(const nlohmann::ordered_json& value, int status = 200);
   static StandinReply text(std::string value, int status = 200);

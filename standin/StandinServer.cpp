@@ -422,6 +422,7 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
     return answer(faulted(script), response);
   }
   response.status = reply.status;
+  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
   response.set_content(reply.body, reply.contentType);
 }
 

@@ -34,6 +34,10 @@
 #include "reports/NewReportViewController.h"
 #include "reports/RankCache.h"
 #include "reports/ReportResultViewController.h"
+#include "settings/AboutCPViewController.h"
+#include "settings/ClassChartViewController.h"
+#include "settings/FeedbackViewController.h"
+#include "settings/NewSettingViewController.h"
 #include "social/MsgModel.h"
 #include "startup/DatabaseUpgrade.h"
 
@@ -193,6 +197,27 @@ void AppDelegate::initViewController() {
   };
   single.mainTabBar->setViewControllers({stackOf(single.missionCenterVC), stackOf(single.reportVC),
                                          stackOf(single.shakeVC), stackOf(single.personalVC)});
+}
+
+std::shared_ptr<platform::ViewController> AppDelegate::makeShellScreen(const std::string& name) {
+  std::shared_ptr<platform::ViewController> screen;
+  if (name == "NewSettingViewController") {
+    auto settings = std::make_shared<NewSettingViewController>();
+    settings->showVoice = true;
+    settings->abandonSignIn = [] {
+      if (auto login = loginViewController::shared()) login->abandonSignIn();
+    };
+    screen = settings;
+  } else if (name == "FeedbackViewController") {
+    screen = std::make_shared<FeedbackViewController>();
+  } else if (name == "AboutCPViewController") {
+    screen = std::make_shared<AboutCPViewController>();
+  } else if (name == "ClassChartViewController") {
+    screen = std::make_shared<ClassChartViewController>();
+  }
+  if (screen)
+    if (auto bar = Single::sharedSingle().mainTabBar) bar->hideBar();
+  return screen;
 }
 
 void AppDelegate::selectViewController() {

@@ -6,6 +6,7 @@
 
 #include "app/PaintingWindow.h"
 #include "platform/kits/PushClient.h"
+#include "platform/ui/ViewController.h"
 
 namespace zorbe {
 
@@ -47,6 +48,12 @@ class AppDelegate : public platform::PushClientDelegate, public std::enable_shar
   void initViewController();
   void selectViewController();
   void addBaiduPush(const nlohmann::ordered_json& launchOptions);
+
+  // The shell's own screens, as their openers make them, by class name ("NewSettingViewController"
+  // as the personal tab opens it, with the logout wired to the login object;
+  // "FeedbackViewController", "AboutCPViewController", "ClassChartViewController"); null for
+  // another name. The main tab bar is hidden first, as the openers do.
+  static std::shared_ptr<platform::ViewController> makeShellScreen(const std::string& name);
 
   // The temporary-user reminder of a launch.
   void showZhuanzheng();

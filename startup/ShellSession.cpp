@@ -11,6 +11,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ScreenDriver.h"
 #include "platform/ui/Window.h"
 #include "startup/AppDelegate.h"
@@ -20,8 +21,8 @@ namespace zorbe {
 const char* ShellOptions::usage() {
   return "usage: zorbe [--root DIR] [--service URL] [--settings FILE] [--script FILE]\n"
          "commands: show | tap TEXT|#id | type #id TEXT | swipe left|right | pan TEXT|#id DX DY | back |\n"
-         "          tab N (from 1) | page [#id] NAME JSON | link [#id] URL | wait SECONDS | expect TEXT |\n"
-         "          quit\n";
+         "          tab N (from 1) | page [#id] NAME JSON | link [#id] URL | open NAME | scan TEXT |\n"
+         "          wait SECONDS | expect TEXT | quit\n";
 }
 
 std::variant<ShellOptions, std::string> ShellOptions::parse(const std::vector<std::string>& arguments) {
@@ -76,6 +77,8 @@ std::optional<std::string> ShellSession::start() {
       return "zorbe: --service needs an address such as http://127.0.0.1:8080";
     settings.useService(options_.service);
   }
+  // The program's device has a camera: `scan` shows it a code.
+  platform::Device::currentDevice().cameraAvailable = true;
   // The application's own start-up: settings, database, the first screen.
   delegate_ = std::make_shared<AppDelegate>();
   delegate_->didFinishLaunchingWithOptions(nlohmann::ordered_json::object());
@@ -85,6 +88,7 @@ std::optional<std::string> ShellSession::start() {
 
 int ShellSession::run(std::istream& in, std::ostream& out, bool interactive) {
   platform::ScreenDriver driver(out);
+  driver.screenMaker = AppDelegate::makeShellScreen;
   driver.settle();
   if (!interactive) return driver.runScript(in);
   out << driver.screenText() << "> " << std::flush;

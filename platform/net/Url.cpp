@@ -117,4 +117,26 @@ std::string Url::hostAndPort(std::string_view url) {
   return std::string(hostPort) + (https ? ":443" : ":80");
 }
 
+std::string Url::escapedOnce(std::string_view address) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  out.reserve(address.size());
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(address[i]);
+    const bool escape =
+        byte >= 0x80 || byte <= 0x20 || byte == 0x7F ||
+        std::string_view("\"<>\\^`{|}").find(static_cast<char>(byte)) != std::string_view::npos ||
+        (byte == '%' && !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2])));
+    if (escape) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
 }  // namespace zorbe::platform

@@ -19,6 +19,11 @@ class Url {
   static std::string encode(std::string_view value);
   // Decodes %XX escapes ("+" stays "+"); a malformed escape is kept as it stands.
   static std::string decode(std::string_view value);
+  // An address as a person or a notice wrote it, made fit to load: every byte that cannot stand in
+  // an address (outside ASCII, controls, space, and " < > \ ^ ` { | }) and every "%" that does not
+  // begin a "%XX" escape is percent-encoded as UTF-8; everything else, existing escapes included,
+  // stays, so an address escaped already comes out unchanged.
+  static std::string escapedOnce(std::string_view address);
   // "name=value&name=value" with both sides encoded.
   static std::string queryString(const Query& query);
   // base + "/" + encoded segment for each segment; nullopt when a segment is empty, "." or "..", which

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/kits/QrCodeFrame.h"
+#include "platform/kits/ZBarReaderViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -82,7 +84,7 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   // One line per view: line breaks inside a text show as "\n".
   if (!text.empty()) out << " \"" << replaceLineBreaks(text) << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
-  for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page"})
+  for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page", "text", "links"})
     if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
   out << "\n" << children.str();
 }
@@ -115,9 +117,10 @@ bool ScreenDriver::screenContains(const std::string& text) {
   for (auto& v : visibleViews()) {
     if (v->displayText().find(text) != std::string::npos || pictureMatches(v->pictureName(), text))
       return true;
-    if (auto web = std::dynamic_pointer_cast<WebView>(v);
-        web && !web->pageState().is_null() && web->pageState().dump().find(text) != std::string::npos)
-      return true;
+    auto web = std::dynamic_pointer_cast<WebView>(v);
+    if (!web) continue;
+    if (!web->pageState().is_null() && web->pageState().dump().find(text) != std::string::npos) return true;
+    if (web->pageState().is_null() && web->text().find(text) != std::string::npos) return true;
   }
   return false;
 }
@@ -258,6 +261,36 @@ std::shared_ptr<ViewController> ScreenDriver::visibleController() {
   return nullptr;
 }
 
+bool ScreenDriver::scan(const std::string& text) {
+  for (const auto& view : visibleViews()) {
+    auto reader = std::dynamic_pointer_cast<ZBarReaderView>(view);
+    if (!reader || !reader->isRunning()) continue;
+    reader->captureFrame(qrCodeFrame(text));
+    return true;
+  }
+  return false;
+}
+
+bool ScreenDriver::push(const std::shared_ptr<ViewController>& screen) {
+  std::shared_ptr<NavigationController> deepest;
+  for (auto c = visibleController(); c;) {
+    if (auto p = c->presentedViewController()) {
+      c = p;
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) {
+      deepest = nav;
+      c = nav->topViewController();
+    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) {
+      c = tabs->selectedViewController();
+    } else {
+      break;
+    }
+  }
+  if (!deepest) return false;
+  deepest->pushViewController(screen, true);
+  settle();
+  return true;
+}
+
 bool ScreenDriver::back() {
   auto views = visibleViews();
   for (auto it = views.rbegin(); it != views.rend(); ++it)
@@ -389,7 +422,15 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string target = unquoted(rest);
     if (target.empty() || target == "#") return usage("tap TEXT|#id");
     auto view = find(target);
-    if (!view) return fail("tap: nothing on the screen is \"" + target + "\"");
+    if (!view) {
+      // A link of a shown page, by its text.
+      for (const auto& v : visibleViews())
+        if (auto web = std::dynamic_pointer_cast<WebView>(v); web && web->tapLinkText(target)) {
+          settle();
+          return {};
+        }
+      return fail("tap: nothing on the screen is \"" + target + "\"");
+    }
     if (!tap(*view)) return fail("tap: \"" + target + "\" takes no taps");
     return {};
   }
@@ -465,6 +506,20 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     auto host = page ? page->headlessPageHost() : nullptr;
     if (!host || !host->sendToNative(name, nlohmann::ordered_json::parse(json)))
       return fail("no question page");
+    settle();
+    return {};
+  }
+  if (command == "open") {
+    if (rest.empty()) return usage("open NAME");
+    auto screen = screenMaker ? screenMaker(rest) : nullptr;
+    if (!screen) return fail("open: no screen named \"" + rest + "\"");
+    if (!push(screen)) return fail("open: no navigation stack on the screen");
+    return {};
+  }
+  if (command == "scan") {
+    std::string text = unquoted(rest);
+    if (text.empty()) return usage("scan TEXT");
+    if (!scan(text)) return fail("scan: no scanner on the screen");
     settle();
     return {};
   }

@@ -21,7 +21,8 @@ class Window;
 // Drives the screen as a person would and reads it as text: the shell's commands and the
 // whole-road tests both go through it.
 //   show                 print the visible screen (texts, picture names and ids)
-//   tap TEXT | #id       tap the view with that text, picture name or id
+//   tap TEXT | #id       tap the view with that text, picture name or id (else the http(s)
+//                        link of that text in a shown page)
 //   type #id TEXT        type TEXT into a text field or text view ("" types nothing)
 //   swipe left|right     swipe across the screen
 //   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
@@ -30,6 +31,8 @@ class Window;
 //   shake                shake the device (a shake motion begins and ends on the visible screen)
 //   page [#id] NAME JSON the visible page sends the message NAME with the value JSON to its screen
 //   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
+//   open NAME            push the screen NAME (made by `screenMaker`) on the visible navigation stack
+//   scan TEXT            the visible scanner receives a camera frame holding the QR code TEXT
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
 //   quit                 stop
@@ -40,7 +43,8 @@ class Window;
 // The visible page of `page` and `link` is the web view #id, or else the first web view in paint
 // order that shows a page, is visible and is not covered at its centre (a page beneath the others,
 // as a question page is, before a pane laid over part of it). `show` prints each web view's title
-// and what its page reported it shows (page=...), and `expect` finds texts in that too.
+// and what its page reported it shows (page=...), or, for a page without a page script, its text
+// and its links (text=..., links=...); `expect` finds texts in those too.
 class ScreenDriver {
  public:
   explicit ScreenDriver(std::ostream& out);
@@ -59,6 +63,13 @@ class ScreenDriver {
 
   // Pictures that mark a screen's own back button; `back` taps the visible one, else pops.
   std::vector<std::string> backButtonPictures{"back_n", "back_n.png"};
+  // Makes the screen of `open NAME` (null for a name it does not know); set by the program.
+  std::function<std::shared_ptr<ViewController>(const std::string& name)> screenMaker;
+  // Shows a camera frame holding the QR code of the text to the visible running scanner; false
+  // when none is on the screen.
+  bool scan(const std::string& text);
+  // Pushes the screen on the deepest visible navigation stack; false when there is none.
+  bool push(const std::shared_ptr<ViewController>& screen);
 
   // Queries and gestures (also for tests).
   std::string screenText();

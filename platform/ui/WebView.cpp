@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/log/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/URLCache.h"
 #include "platform/store/Sandbox.h"
@@ -82,12 +83,6 @@ std::string trimmed(const std::string& text) {
   auto begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return {};
   return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-std::string documentTitle(const std::string& html) {
-  static const Regex title("<title[^>]*>(.*?)</title\\s*>", Regex::CaseInsensitive | Regex::DotAll);
-  auto match = title.firstMatch(html);
-  return match && match->groups[1] ? decodedEntities(trimmed(*match->groups[1])) : std::string();
 }
 
 // The addresses the document's img and script elements (src) and link elements (href) name, in
@@ -208,11 +203,32 @@ void WebView::stopLoading() {
   loading_ = false;
 }
 
+bool WebView::tapLinkText(const std::string& text) {
+  for (const auto& link : description_.links) {
+    if (link.text != text) continue;
+    const auto scheme = schemeOf(resolved(request_.url, link.href).value_or(link.href));
+    return (scheme == "http" || scheme == "https") && tapLink(link.href);
+  }
+  return false;
+}
+
 bool WebView::navigate(URLRequest request, WebViewNavigationType type, std::optional<std::string> html) {
   if (request.mainDocumentURL.empty()) request.mainDocumentURL = request.url;
   if (auto d = delegate.lock())
     if (!d->shouldStartLoadWithRequest(*this, request, type)) return false;
+  // The load under way ends as cancelled, told before the new load's start.
+  if (loading_ && startTold_) {
+    WebViewError cancelled{HttpRequest::RequestCancelledErrorType, "cancelled", loadingURL_};
+    std::weak_ptr<View> weak = weak_from_this();
+    dispatchMain([weak, cancelled] {
+      auto self = std::static_pointer_cast<WebView>(weak.lock());
+      if (!self) return;
+      if (auto d = self->delegate.lock()) d->didFailLoadWithError(*self, cancelled);
+    });
+  }
   stopLoading();
+  startTold_ = false;
+  loadingURL_ = request.url;
   const unsigned long load = ++load_;
   loading_ = true;
   auto inFlight = inFlight_ = std::make_shared<InFlight>();
@@ -221,6 +237,7 @@ bool WebView::navigate(URLRequest request, WebViewNavigationType type, std::opti
   dispatchMain([weak, load] {
     auto self = std::static_pointer_cast<WebView>(weak.lock());
     if (!self || self->load_ != load) return;
+    self->startTold_ = true;
     if (auto d = self->delegate.lock()) d->webViewDidStartLoad(*self);
   });
   const bool fileDocument = !html && isFileUrl(request.url);
@@ -289,7 +306,8 @@ WebView::Loaded WebView::loadDocument(URLRequest request, std::optional<std::str
   } else {
     return fail(WebViewError::kUnsupportedURL, "unsupported address: " + request.url);
   }
-  loaded.title = documentTitle(loaded.html);
+  loaded.description = HtmlDescription::of(loaded.html);
+  loaded.title = loaded.description.title;
   for (const auto& reference : referencedResources(loaded.html)) {
     WebViewResource resource;
     resource.url = resolved(request.url, reference).value_or(reference);
@@ -320,6 +338,7 @@ void WebView::finish(Loaded loaded) {
   host_->unloadPage();
   request_ = std::move(loaded.request);
   title_ = std::move(loaded.title);
+  description_ = std::move(loaded.description);
   resources_ = std::move(loaded.resources);
   const unsigned long load = load_;
   if (auto d = delegate.lock()) d->webViewDidFinishLoad(*this);
@@ -328,11 +347,20 @@ void WebView::finish(Loaded loaded) {
 }
 
 void WebView::describeProperties(nlohmann::ordered_json& out) const {
-  // The address without its query and fragment: a query may carry a token.
-  if (!request_.url.empty()) out["url"] = request_.url.substr(0, request_.url.find_first_of("?#"));
+  // The address without its query and fragment, through the log's redaction: a token in the
+  // address never shows.
+  if (!request_.url.empty()) out["url"] = log::redact(request_.url.substr(0, request_.url.find_first_of("?#")));
   if (!title_.empty()) out["title"] = title_;
   if (loading_) out["loading"] = true;
-  if (auto state = host_->pageState(); !state.is_null()) out["page"] = std::move(state);
+  if (auto state = host_->pageState(); !state.is_null()) {
+    out["page"] = std::move(state);
+  } else if (!description_.text.empty() || !description_.links.empty()) {
+    // A page without a page script shows as what a person reads on it.
+    out["text"] = log::redact(description_.text);
+    auto links = nlohmann::ordered_json::array();
+    for (const auto& link : description_.links) links.push_back(log::redact(link.text));
+    out["links"] = std::move(links);
+  }
 }
 
 }  // namespace zorbe::platform

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/net/URLRequest.h"
+#include "platform/ui/HtmlDescription.h"
 #include "platform/ui/View.h"
 
 namespace zorbe::platform {
@@ -38,8 +39,10 @@ struct WebViewError {
 };
 
 // Told of a web view's loads, on the main thread. Each load that starts reports its start and then
-// either its finish or its failure, once each; a load replaced by another load or ended by
-// stopLoading reports no finish and no failure (nor its start, if the loop had not reached it).
+// either its finish or its failure, once each, whatever the reply's status. A load replaced by
+// another load fails with the cancellation code (HttpRequest::RequestCancelledErrorType) before the
+// new one starts, unless its own start had not been told yet (then nothing of it is told); a load
+// ended by stopLoading reports no finish and no failure.
 class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
@@ -107,10 +110,16 @@ class WebView : public View {
   // A person taps a link of the shown page: the delegate is asked (LinkClicked) and, if it allows,
   // the view loads the link's address. False when no page is shown or the delegate refused.
   bool tapLink(const std::string& href);
+  // A person taps the link whose text is `text` (the first of that text in the shown page): only
+  // an http or https link is followed (through tapLink). False when there is none.
+  bool tapLinkText(const std::string& text);
 
   // The shown document: its address, its title (the text of its title element) and its resources.
   const URLRequest& request() const { return request_; }
   const std::string& title() const { return title_; }
+  // What the shown document shows: its visible text and its links (HtmlDescription).
+  const std::string& text() const { return description_.text; }
+  const std::vector<HtmlDescription::Link>& links() const { return description_.links; }
   const std::vector<WebViewResource>& resources() const { return resources_; }
 
   // The page bridge.
@@ -132,6 +141,7 @@ class WebView : public View {
     URLRequest request;
     std::string html;
     std::string title;
+    HtmlDescription description;
     std::vector<WebViewResource> resources;
     std::optional<WebViewError> error;
   };
@@ -147,8 +157,11 @@ class WebView : public View {
   std::weak_ptr<WebViewMessageHandler> messageHandler_;
   URLRequest request_;
   std::string title_;
+  HtmlDescription description_;
   std::vector<WebViewResource> resources_;
   bool loading_ = false;
+  bool startTold_ = false;  // the running load's start has been told
+  std::string loadingURL_;  // the address of the running load
   unsigned long load_ = 0;  // counts loads; a result of an earlier one is dropped
   // The document request of the running load, shared with its background task (for stopLoading).
   struct InFlight {

@@ -183,7 +183,8 @@ StandinReply userInfo(const StandinRequest& request, StandinContext& context) {
                        {"weibo", ""},
                        {"userlevel", 1},
                        {"score", text::integerValue(value(row, "score"))},
-                       {"tempid", 0},
+                       // The demo account is a signed student of the teaching centre.
+                       {"tempid", value(row, "username") == StandinAccounts::kDemoUserName ? 1 : 0},
                        {"Student", student}};
   return StandinReply::json(user);
 }

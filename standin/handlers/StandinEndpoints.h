@@ -1,15 +1,27 @@
 #pragma once
 
+#include <string>
+
 namespace zorbe::standin {
 
 class StandinHandlers;
+
+// The teacher's lesson code of a lesson (Base64 of {"T":"09","LessonID":id}); the demo
+// account's lesson of every day is lesson kDemoLesson.
+class StandinLessons {
+ public:
+  static constexpr long long kDemoLesson = 1;
+  static std::string code(long long lessonID);
+};
 
 // Each adds one family of endpoints (and the tables they keep) to the service's handlers.
 void addAccountHandlers(StandinHandlers& handlers);
 void addAnswerHandlers(StandinHandlers& handlers);
 void addContentHandlers(StandinHandlers& handlers);
 void addControlHandlers(StandinHandlers& handlers);
+void addLessonHandlers(StandinHandlers& handlers);
 void addMessageHandlers(StandinHandlers& handlers);
+void addMsgSendHandlers(StandinHandlers& handlers);
 void addNoticeHandlers(StandinHandlers& handlers);
 void addPaperHandlers(StandinHandlers& handlers);
 void addPhotoUploadHandlers(StandinHandlers& handlers);

@@ -241,7 +241,10 @@ TEST_F(AnswerRelayTest, RankCacheCounts) {
     EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::documents() / "7.plist"));
   }
   waitForUploads();
-  EXPECT_EQ(standin_.requestsTo("/exam/answer").size(), cases.size());
+  // Answers go out only while the paper's pupil (7) is the one signed in.
+  const auto sentCases =
+      std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.userID == std::string("7"); });
+  EXPECT_EQ(standin_.requestsTo("/exam/answer").size(), static_cast<std::size_t>(sentCases));
 }
 
 // A notification that carries no usable answer changes nothing: no count, no upload, no rank change.

@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/Sandbox.h"
 #include "platform/text/StringHash.h"
+#include "standin/StandinAccounts.h"
 #include "tests/support/StandinFixture.h"
 #include "tests/support/TestSandbox.h"
 
@@ -135,6 +136,16 @@ TEST_F(CustomURLCacheTest, ProductHostPagesAreRefreshedInTheBackground) {
   ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return file(url, "data") == "body{color:blue}"; }));
   EXPECT_EQ(file(url, "mime"), "text/css");
   EXPECT_EQ(file(url, "encoding"), "<missing>");
+}
+
+// A page its site sends "no-store" (the pupil's timetable, which each check-in changes) is never
+// kept, so it is always loaded afresh.
+TEST_F(CustomURLCacheTest, APageSentNoStoreIsNeverKept) {
+  StandinFixture standin;
+  const std::string token = standin::StandinAccounts::issueToken(standin.server().store(), "10001");
+  const std::string url = "http://www.zorbe.test/month/" + token;
+  cache_->requestFinished(fetched(url));
+  EXPECT_FALSE(CustomURLCache::isCached(url));
 }
 
 TEST_F(CustomURLCacheTest, ErrorRepliesAndFailuresLeaveTheStoredCopy) {

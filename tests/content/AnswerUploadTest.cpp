@@ -245,6 +245,37 @@ TEST_F(AnswerUploadTest, RetriesPauseLongerEachTimeAndAReplyResetsThePause) {
   EXPECT_EQ(storedCommit("103"), "1");
 }
 
+// Answers queued or waiting for their retry when their pupil logs out and another signs in stay
+// unsent: nothing goes out under the next pupil.
+TEST_F(AnswerUploadTest, AnswersOfAPupilWhoIsNoLongerSignedInStayUnsent) {
+  struct Row {
+    const char* name;
+    bool retried;  // the answer failed once and waits for its retry when the pupil changes
+  };
+  for (const Row& row : {Row{"queued", false}, Row{"retried", true}}) {
+    SCOPED_TRACE(row.name);
+    standin_.server().clearRequests();
+    standin_.server().clearScripts();
+    signIn("7", "7");
+    if (row.retried) {
+      standin_.script("/exam/answer", StandinScript::dropped());
+      queue(item(answered("101", "A"), false));
+      waitForQueue();
+      ASSERT_EQ(sent(), 1u);
+      signIn("8", "7");
+      time_.advance(1s);
+    } else {
+      auto work = item(answered("101", "A"), false);
+      signIn("8", "7");
+      queue(std::move(work));
+    }
+    waitForQueue();
+    EXPECT_EQ(sent(), row.retried ? 1u : 0u);
+    EXPECT_EQ(storedCommit("101"), "0");
+    AnswerUploadBackoff::shared().cancelAll();
+  }
+}
+
 // An answer that keeps failing waits on the clock: answers given meanwhile are sent at once.
 TEST_F(AnswerUploadTest, FreshAnswersAreNotHeldBehindARetry) {
   standin_.script("/exam/answer", StandinScript::dropped());

@@ -4,6 +4,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/log/Log.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe::test {
@@ -110,6 +111,26 @@ TEST_F(NotesTest, TheTextSentIsTheOneStoredAtSendTime) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].json()["longanswer"], "第二版");
   EXPECT_TRUE(committed("800001", "900104"));
+}
+
+// A note queued before its pupil logged out stays unsent once the next pupil has signed in, and
+// a queued note goes with the token of the moment it was queued.
+TEST_F(NotesTest, ANoteOfAPupilWhoIsNoLongerSignedInStaysUnsent) {
+  StandinFixture standin;
+  auto queue = Single::sharedSingle().uploadBeizhuQueue();
+  queue->setMaxConcurrentOperationCount(1);
+  QuestionExpandTool::addQuestionExpand(note("800001", "900101", "第一个学生的备注"));
+  Gate gate;
+  queue->addOperation([&] { gate.wait(); });
+  QuestionExpandTool::uploadBeizhu(note("800001", "900101", "第一个学生的备注"));
+  Single::sharedSingle().systemConfig()->setAccessToken("token-of-pupil-8");
+  signIn("8", "7");
+  gate.open();
+  queue->waitUntilAllOperationsAreFinished();
+  platform::waitForGlobalQueues();
+  EXPECT_TRUE(standin.requestsTo("/exam/updatelonganswer").empty());
+  signIn("7", "7");
+  EXPECT_FALSE(committed("800001", "900101"));
 }
 
 // The per-note send locks go when the sends end: sending many notes leaves none behind.

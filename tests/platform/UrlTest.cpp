@@ -60,6 +60,30 @@ TEST(UrlTest, HostsAndPortsOfAbsoluteUrls) {
   EXPECT_EQ(Url::host("no-scheme"), "");
 }
 
+// An address is escaped once: only what cannot stand in an address, as UTF-8; escapes stay.
+TEST(UrlTest, AnAddressIsEscapedOnce) {
+  const struct {
+    const char* address;
+    const char* escaped;
+  } rows[] = {
+      {"http://www.zorbe.test/notice/1.html?a=1&b=2#top", "http://www.zorbe.test/notice/1.html?a=1&b=2#top"},
+      {"http://www.zorbe.test/a b.html", "http://www.zorbe.test/a%20b.html"},
+      {"http://www.zorbe.test/通知?标题=期中",
+       "http://www.zorbe.test/%E9%80%9A%E7%9F%A5?%E6%A0%87%E9%A2%98=%E6%9C%9F%E4%B8%AD"},
+      {"http://www.zorbe.test/%E9%80%9A%E7%9F%A5%20a", "http://www.zorbe.test/%E9%80%9A%E7%9F%A5%20a"},
+      {"http://www.zorbe.test/100%", "http://www.zorbe.test/100%25"},
+      {"http://www.zorbe.test/a%2", "http://www.zorbe.test/a%252"},
+      {"http://www.zorbe.test/a%zz", "http://www.zorbe.test/a%25zz"},
+      {"http://www.zorbe.test/n?accessToken=ab%2Bc%3D%3D",
+       "http://www.zorbe.test/n?accessToken=ab%2Bc%3D%3D"},
+      {"http://h/<x>\"{|}^`\\", "http://h/%3Cx%3E%22%7B%7C%7D%5E%60%5C"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Url::escapedOnce(row.address), row.escaped) << row.address;
+    EXPECT_EQ(Url::escapedOnce(row.escaped), row.escaped) << row.escaped;
+  }
+}
+
 TEST(ReachabilityTest, TheSwitchForcesEveryStatusOff) {
   Reachability::setForcedOff(true);
   EXPECT_TRUE(Reachability::forcedOff());

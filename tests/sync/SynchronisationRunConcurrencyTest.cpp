@@ -222,6 +222,27 @@ TEST_F(SynchronisationRunConcurrencyTest, ACancelledRunPostsNoEnd) {
   EXPECT_EQ(ends_.load(), 1);
 }
 
+// A logout during the downloads, then the next pupil signs in before they end: the running
+// downloads stop at their next step and nothing goes out with the next pupil's token.
+TEST_F(SynchronisationRunConcurrencyTest, DownloadsOfALoggedOutPupilSendNothingWithTheNextToken) {
+  for (int i = 0; i < 3; ++i) paperOnService(6, i + 1);
+  auto slow = StandinScript::delayed(300ms);
+  slow.body = "[]";
+  standin_.server().script("/update/upfinishpaper", slow, true);
+  DownLoadAndUpdateService::StartService();
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [&] { return !standin_.requestsTo("/update/paperquestionids").empty(); }, 10s));
+  DownLoadAndUpdateService::cancelRun();
+  const std::string nextToken = standin::StandinAccounts::issueToken(standin_.server().store(), "10002");
+  Single::sharedSingle().systemConfig()->setAccessToken(nextToken);
+  signIn("10002", "7");
+  settle();
+  for (const auto& request : standin_.server().requests()) {
+    EXPECT_NE(request.accessToken(), nextToken) << request.path;
+  }
+  EXPECT_EQ(ends_.load(), 0);
+}
+
 // Messages and notices of the service are stored by the run, each once, for the pupil.
 TEST_F(SynchronisationRunConcurrencyTest, MessagesAndNoticesAreStoredOnce) {
   standin::StandinMessages::Message message;

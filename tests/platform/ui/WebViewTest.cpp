@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/log/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/URLCache.h"
 #include "platform/ui/HeadlessPageHost.h"
@@ -342,6 +343,59 @@ TEST_F(WebViewTest, TheDescriptionCarriesAddressTitleAndWhatThePageShows) {
   web->loadHTMLString("<title>第 2 题</title>", "http://pages.zorbe.test/q/");
   settleLoad();
   EXPECT_FALSE(web->describe().contains("page"));
+}
+
+// A load replaced once its start was told fails with the cancellation code before the new load
+// starts; a reply of any status finishes.
+TEST_F(WebViewTest, AReplacedLoadFailsAsCancelledAndAnyStatusFinishes) {
+  standin.script("/slow.html", StandinScript::delayed(std::chrono::seconds(5)), true);
+  web->loadRequest("http://pages.zorbe.test/slow.html");
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->events.size() == 2; }));
+  web->loadHTMLString("<title>后来的</title>", "");
+  settleLoad();
+  EXPECT_EQ(delegate->events,
+            (std::vector<std::string>{"allow other http://pages.zorbe.test/slow.html", "start",
+                                      "allow other about:blank", "fail 4 http://pages.zorbe.test/slow.html",
+                                      "start", "finish 后来的"}));
+  for (int status : {404, 500}) {
+    delegate->events.clear();
+    standin.script("/broken.html", StandinScript::text("<title>出错了</title>", status));
+    web->loadRequest("http://pages.zorbe.test/broken.html");
+    settleLoad();
+    EXPECT_EQ(delegate->events.back(), "finish 出错了") << status;
+  }
+}
+
+// A page without a page script is described by what a person reads (libxml2's HTML parser, broken
+// markup included); a registered secret never shows; a tap on a link's text follows only http(s).
+TEST_F(WebViewTest, APlainPageShowsItsTextAndLinksAndFollowsHttpLinksByText) {
+  log::registerSecret("s3cr3t-token-1234");
+  web->loadHTMLString(
+      "<html><head><title>课表 &amp; 通知</title><style>p{}</style><script>var x=1;</script></head>"
+      "<body><h1>十二月</h1><p>数学  已签到<p>英语\n未签到"
+      "<a href='http://pages.zorbe.test/next.html'>下个月</a>"
+      "<a href='javascript:alert(1)'>脚本</a><a href='relative.html'>相对</a>"
+      "<a href='http://pages.zorbe.test/month/s3cr3t-token-1234'>本月 s3cr3t-token-1234</a></body>",
+      "");
+  settleLoad();
+  EXPECT_EQ(web->title(), "课表 & 通知");
+  EXPECT_EQ(web->text(), "十二月 数学 已签到 英语 未签到下个月脚本相对本月 s3cr3t-token-1234");
+  ASSERT_EQ(web->links().size(), 4u);
+  EXPECT_EQ(web->links()[0].href, "http://pages.zorbe.test/next.html");
+  const auto described = web->describe().dump();
+  EXPECT_EQ(described.find("s3cr3t-token-1234"), std::string::npos) << described;
+  EXPECT_NE(described.find("下个月"), std::string::npos);
+
+  EXPECT_FALSE(web->tapLinkText("脚本"));
+  EXPECT_FALSE(web->tapLinkText("相对"));  // no base: nothing to resolve it against
+  EXPECT_FALSE(web->tapLinkText("没有"));
+  delegate->events.clear();
+  standin.script("/next.html", StandinScript::text("<title>一月</title><body>空</body>"));
+  EXPECT_TRUE(web->tapLinkText("下个月"));
+  settleLoad();
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"allow link http://pages.zorbe.test/next.html",
+                                                        "start", "finish 一月"}));
+  EXPECT_EQ(web->text(), "空");
 }
 
 // Many views load at once, over the network and from text, while some are stopped mid-way: each
