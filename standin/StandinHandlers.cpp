@@ -9,6 +9,7 @@ StandinHandlers StandinHandlers::standard() {
   addAccountHandlers(handlers);
   addContentHandlers(handlers);
   addQuestionHandlers(handlers);
+  addVideoHandlers(handlers);
   addPaperHandlers(handlers);
   addAnswerHandlers(handlers);
   addMessageHandlers(handlers);
