@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/kits/MediaSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/HeadlessPageHost.h"
@@ -349,7 +350,8 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   // A command without its argument, or with one where it takes none, fails with its usage.
   auto usage = [&](const char* form) { return fail(command + ": " + form); };
 
-  if (command == "quit" || command == "show" || command == "back") {
+  if (command == "quit" || command == "show" || command == "back" || command == "resign" ||
+      command == "activate") {
     if (!rest.empty()) return usage("takes no argument");
   }
   if (command == "quit") return {true, true, {}};
@@ -443,6 +445,15 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     auto host = page ? page->headlessPageHost() : nullptr;
     if (!host || !host->sendToNative(name, nlohmann::ordered_json::parse(json)))
       return fail("no question page");
+    settle();
+    return {};
+  }
+  if (command == "resign" || command == "activate") {
+    if (command == "resign") {
+      MediaSettings::postWillResignActive();
+    } else {
+      MediaSettings::postDidBecomeActive();
+    }
     settle();
     return {};
   }

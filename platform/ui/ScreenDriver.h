@@ -31,6 +31,7 @@ class Window;
 //   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
+//   resign | activate    the application resigns or regains the active state (its notifications)
 //   quit                 stop
 // A command without its argument, with an argument where it takes none, or with one out of range
 // (a negative, non-finite or too long wait, a tab that is not there, another swipe direction, a

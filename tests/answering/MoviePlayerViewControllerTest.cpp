@@ -116,6 +116,7 @@ TEST_F(MoviePlayerTest, OpensLandscapeWithItsBarsAndTheLoadingOverlayUntilReady)
   ASSERT_TRUE(hud);
   advance(5);
   EXPECT_TRUE(platform::ProgressHUD::HUDForView(*player->view())) << "shown until readiness";
+  EXPECT_TRUE(player->controlBarHidden()) << "the bars hide on time while the lesson loads";
   EXPECT_EQ(player->movieLength, 0);
   items.at(kLesson)->markReadyToPlay(100);
   advance(1);
