@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "answering/PaperViewController.h"
@@ -181,9 +182,10 @@ TEST_F(SoundManagerTest, EveryEventListNamesASoundOfTheBundle) {
                           &SoundManager::playSoundForWeiClass,   &SoundManager::playSoundForShare,
                           &SoundManager::playSoundForLessThen60, &SoundManager::playSoundForMoreThen60,
                           &SoundManager::playSoundForExitLogIn,  &SoundManager::playSoundForSuccessResgister};
+  SoundManager& manager = SoundManager::defaultManager();
   for (auto event : events) {
-    sounds.setplayerNil();
-    (sounds.*event)();
+    manager.setplayerNil();
+    std::invoke(event, manager);
     EXPECT_TRUE(sounding());
   }
 }
