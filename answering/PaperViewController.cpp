@@ -245,10 +245,13 @@ void PaperViewController::addUI() {
   fontDownButton->tag = 101;
   fontUpButton = pictureButton({80, 0, 80, 44}, "font_up.png", "font_up_h.png");
   fontUpButton->tag = 102;
+  fontDownButton->addTarget(onButton(&PaperViewController::changeFont), ControlEventTouchUpInside);
+  fontUpButton->addTarget(onButton(&PaperViewController::changeFont), ControlEventTouchUpInside);
   const bool night = Single::sharedSingle().systemConfig()->isNight();
   nightButton = night ? pictureButton({160, 0, 80, 44}, "d_night.png", "d_night_h.png")
                       : pictureButton({160, 0, 80, 44}, "d_day.png", "d_day_h.png");
   nightButton->setSelected(night);
+  nightButton->addTarget(on(&PaperViewController::changeNight), ControlEventTouchUpInside);
   skipButton = pictureButton({240, 0, 80, 44}, "d_tiao.png", "d_tiao_h.png");
   skipButton->addTarget(on(&PaperViewController::jumpQuestion), ControlEventTouchUpInside);
   for (const auto& button : {fontDownButton, fontUpButton, nightButton, skipButton}) {
@@ -259,14 +262,9 @@ void PaperViewController::addUI() {
 
   // Night overlay.
   if (night) {
-    moonView = std::make_shared<View>(screen);
-    moonView->setBackgroundColor(Color::black());
-    moonView->setAlpha(0.4);
-    moonView->setUserInteractionEnabled(false);
-    view()->addSubview(moonView);
-    nightImageView = std::make_shared<platform::ImageView>(Rect{83, std::floor(H / 2) - 77, 154, 154});
-    nightImageView->setImage(Picture::named("黑夜.png"));
+    makeNightOverlay(true);
     nightImageView->setAlpha(0);
+    view()->addSubview(moonView);
     view()->addSubview(nightImageView);
   }
 

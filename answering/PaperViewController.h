@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -142,6 +143,15 @@ class PaperViewController : public platform::ViewController,
   void menuBtnClick();
   void lastQuestion();
   void jumpQuestion();
+  // Night mode on or off (the night button), animated over 2 s during which the button does not
+  // respond; the setting is stored at the end.
+  void changeNight();
+  // The text-size step one down (tag 101) or up (any other tag) within -1..1, stored and sent to the
+  // pages; at a limit the screen says so for 0.5 s and sends nothing.
+  void changeFont(platform::Button& sender);
+  // Feedback by the pupil's setting `voiceOrShake` (its integer value): 1 the system sound, 2 a
+  // vibration, 3 both (the sound first), anything else nothing.
+  void RunAudioServices(std::uint32_t systemSoundID);
   // The screen's title for the shown position.
   std::string titleText() const;
 
@@ -254,6 +264,8 @@ class PaperViewController : public platform::ViewController,
   // This screen as the web views' delegate and message handler (sharing its ownership).
   std::shared_ptr<PaperViewController> self();
   void layOutCompound(platform::WebView& page);
+  // The night overlay and its picture (moon or sun, at rest), not yet on the screen.
+  void makeNightOverlay(bool moon);
   void turn(bool forward);
   // Skip: the unanswered item (or each unanswered sub-question) given up and stored.
   void skipCurrentQuestion();

@@ -257,6 +257,8 @@ void PaperViewController::todoLinkClick(const std::string& link) {
   const auto cloud = platform::Url::host(AppSettings::shared().downloadHost());
   const auto pictures = platform::Url::host(AppSettings::shared().pictureHost());
   if (!cloud.empty() && !pictures.empty()) address = text::replaceAll(address, cloud, pictures);
+  // The player plays network addresses only.
+  if (!text::hasPrefix(address, "http://") && !text::hasPrefix(address, "https://")) return;
   const auto item = answeredQuestion();
   std::string videoID;
   if (item) {

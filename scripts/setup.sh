@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libqrencode-dev libzbar-dev libicu-dev libsodium-dev libspdlog-dev libfmt-dev
-  libpng-dev libgif-dev libturbojpeg0-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libgif-dev libplist-dev libturbojpeg0-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev
   tzdata chromium
 )
 

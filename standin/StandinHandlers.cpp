@@ -10,6 +10,7 @@ StandinHandlers StandinHandlers::standard() {
   addContentHandlers(handlers);
   addQuestionHandlers(handlers);
   addQuestionFeedbackHandlers(handlers);
+  addVideoHandlers(handlers);
   addPaperHandlers(handlers);
   addRecommendHandlers(handlers);
   addAnswerHandlers(handlers);

@@ -10,6 +10,7 @@
 
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
+#include "platform/kits/MediaSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -401,6 +402,8 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   auto usage = [&](const char* form) { return fail(command + ": " + form); };
 
   if (command == "quit" || command == "show" || command == "back" || command == "shake") {
+  if (command == "quit" || command == "show" || command == "back" || command == "resign" ||
+      command == "activate") {
     if (!rest.empty()) return usage("takes no argument");
   }
   if (command == "quit") return {true, true, {}};
@@ -520,6 +523,12 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string text = unquoted(rest);
     if (text.empty()) return usage("scan TEXT");
     if (!scan(text)) return fail("scan: no scanner on the screen");
+  if (command == "resign" || command == "activate") {
+    if (command == "resign") {
+      MediaSettings::postWillResignActive();
+    } else {
+      MediaSettings::postDidBecomeActive();
+    }
     settle();
     return {};
   }

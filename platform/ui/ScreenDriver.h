@@ -35,6 +35,7 @@ class Window;
 //   scan TEXT            the visible scanner receives a camera frame holding the QR code TEXT
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
+//   resign | activate    the application resigns or regains the active state (its notifications)
 //   quit                 stop
 // A command without its argument, with an argument where it takes none, or with one out of range
 // (a negative, non-finite or too long wait, a tab that is not there, another swipe direction, a

@@ -96,6 +96,23 @@ void ViewController::endAppearanceTransition() {
   for (auto& child : appearanceChildren()) child->endAppearanceTransition();
 }
 
+namespace {
+
+// A controller that cannot show the current orientation turns the interface as it comes into view:
+// to landscape-right when it allows that, else to portrait when it allows that.
+void turnToSupportedOrientation(const ViewController& controller) {
+  auto& application = Application::shared();
+  const unsigned mask = controller.supportedInterfaceOrientations();
+  if (mask & (1u << static_cast<int>(application.orientation))) return;
+  if (mask & OrientationMaskLandscapeRight) {
+    application.orientation = InterfaceOrientation::LandscapeRight;
+  } else if (mask & OrientationMaskPortrait) {
+    application.orientation = InterfaceOrientation::Portrait;
+  }
+}
+
+}  // namespace
+
 void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                            std::function<void()> completion) {
   // The root of this controller's containers presents, as on the platform.
@@ -106,6 +123,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
   presenter->presented_ = controller;
   controller->presenting_ = presenter;
 
+  turnToSupportedOrientation(*controller);
   Window* window = presenter->isViewLoaded() ? presenter->view_->window() : nullptr;
   std::shared_ptr<Window> key = window ? nullptr : Application::shared().keyWindow();
   if (!window) window = key.get();
@@ -162,6 +180,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     auto presenter = weakPresenter.lock();
     if (presenter && presenter->presented_ == controller) presenter->presented_.reset();
     controller->presenting_ = nullptr;
+    if (presenter) turnToSupportedOrientation(*presenter);
     if (shown) {
       controller->endAppearanceTransition();
       if (presenter) presenter->endAppearanceTransition();

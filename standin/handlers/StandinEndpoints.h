@@ -31,5 +31,6 @@ void addWebPageHandlers(StandinHandlers& handlers);
 void addReportHandlers(StandinHandlers& handlers);
 void addRecommendHandlers(StandinHandlers& handlers);
 void addQuestionFeedbackHandlers(StandinHandlers& handlers);
+void addVideoHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin

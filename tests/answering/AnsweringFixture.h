@@ -40,6 +40,10 @@ class AnsweringTest : public UiTest {
   AnsweringTest() {
     // These tests play the pages' side of each conversation themselves.
     PaperViewController::modelsHeadlessPages = false;
+    // A video lesson opened here never loads: its item waits for the test.
+    MoviePlayerViewController::itemFactory = [](const std::string& url) {
+      return platform::PlayerItem::scriptedItem(url);
+    };
     Single::sharedSingle().resetForTesting();
     Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
     Single::sharedSingle().setSystemConfig(database_.config());
@@ -54,6 +58,7 @@ class AnsweringTest : public UiTest {
   }
   ~AnsweringTest() override {
     PaperViewController::modelsHeadlessPages = true;
+    MoviePlayerViewController::itemFactory = nullptr;
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     SIAlertView::resetForTesting();
     DataBase::resetForTesting();

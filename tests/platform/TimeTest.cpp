@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/text/Regex.h"
+#include "platform/time/ChineseCalendar.h"
 #include "platform/time/Time.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe::platform::time {
 namespace {
@@ -122,6 +124,31 @@ TEST_F(TimeConcurrency, FormattingParsingAndRegexFromManyThreads) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(ChineseLunarCalendar, GivesTheLunarMonthAndDayInTheCurrentZone) {
+  test::TimeZoneGuard zone("Asia/Shanghai");
+  struct Row {
+    const char* shanghai;  // local time in Shanghai
+    int month, day;
+  };
+  const Row rows[] = {
+      {"2025-10-06 12:00", 8, 15},                               // mid-autumn
+      {"2025-05-31 12:00", 5, 5},                                // the dragon-boat festival
+      {"2025-01-29 00:10", 1, 1},                                // the new year, just after midnight
+      {"2025-01-28 23:50", 12, 29}, {"2025-08-01 12:00", 6, 8},  // the leap sixth month counts as the sixth
+  };
+  for (const auto& row : rows) {
+    const auto date = parse(row.shanghai, "yyyy-MM-dd HH:mm");
+    ASSERT_TRUE(date) << row.shanghai;
+    const auto lunar = chineseLunarMonthDay(*date);
+    EXPECT_EQ(lunar.month, row.month) << row.shanghai;
+    EXPECT_EQ(lunar.day, row.day) << row.shanghai;
+  }
+  // The same moment is still the day before in UTC.
+  const auto early = *parse("2025-10-06 00:30", "yyyy-MM-dd HH:mm");
+  zone.use("UTC");
+  EXPECT_EQ(chineseLunarMonthDay(early).day, 14);
 }
 
 }  // namespace

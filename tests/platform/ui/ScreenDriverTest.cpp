@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/MediaSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/Label.h"
@@ -159,6 +161,22 @@ TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
               static_cast<ViewController*>(first->navigationController()))
         << line;
   }
+}
+
+TEST_F(ScreenDriverTest, ResignAndActivatePostTheApplicationsActiveStateNotifications) {
+  std::vector<std::string> seen;
+  int observer = 0;
+  auto& center = NotificationCenter::defaultCenter();
+  for (const char* name : {MediaSettings::kApplicationWillResignActiveNotification,
+                           MediaSettings::kApplicationDidBecomeActiveNotification}) {
+    center.addObserver(&observer, name, nullptr, [&](const Notification& n) { seen.push_back(n.name); });
+  }
+  std::istringstream script("resign\nactivate\nresign now\n");
+  EXPECT_EQ(driver.runScript(script), 1);
+  center.removeObserver(&observer);
+  EXPECT_EQ(seen, (std::vector<std::string>{MediaSettings::kApplicationWillResignActiveNotification,
+                                            MediaSettings::kApplicationDidBecomeActiveNotification}));
+  EXPECT_NE(output.str().find("resign: takes no argument"), std::string::npos) << output.str();
 }
 
 TEST_F(ScreenDriverTest, WaitRunsTheClockForTheWholeSpanUpToADay) {

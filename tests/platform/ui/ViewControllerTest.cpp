@@ -139,6 +139,39 @@ TEST_F(ViewControllerTest, ModalPresentationCoversAndDismissalUncovers) {
   EXPECT_EQ(nav->view()->superview(), window.get());
 }
 
+class LandscapeOnly : public ViewController {
+ public:
+  explicit LandscapeOnly(unsigned mask) : mask_(mask) {}
+  unsigned supportedInterfaceOrientations() const override { return mask_; }
+
+ private:
+  unsigned mask_;
+};
+
+TEST_F(ViewControllerTest, PresentingALandscapeOnlyScreenTurnsTheInterfaceAndDismissingTurnsItBack) {
+  struct Row {
+    unsigned mask;
+    InterfaceOrientation shown;
+  };
+  const Row rows[] = {
+      {OrientationMaskLandscapeRight, InterfaceOrientation::LandscapeRight},
+      {OrientationMaskLandscape, InterfaceOrientation::LandscapeRight},
+      {OrientationMaskAllButUpsideDown, InterfaceOrientation::Portrait},  // portrait is fine: no turn
+  };
+  auto nav = std::make_shared<NavigationController>(make("A"));
+  auto window = show(nav);
+  for (const auto& row : rows) {
+    auto player = std::make_shared<LandscapeOnly>(row.mask);
+    nav->presentViewController(player, true);
+    EXPECT_EQ(Application::shared().orientation, row.shown) << row.mask;
+    advance(ViewController::kTransitionDuration);
+    player->dismissViewControllerAnimated(true);
+    EXPECT_EQ(Application::shared().orientation, row.shown) << "turns back once the dismissal has ended";
+    advance(ViewController::kTransitionDuration);
+    EXPECT_EQ(Application::shared().orientation, InterfaceOrientation::Portrait) << row.mask;
+  }
+}
+
 // A screen that puts a header over its navigation controller's view while it loads.
 class HeaderScreen : public ViewController {
  public:
