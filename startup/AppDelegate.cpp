@@ -2,8 +2,12 @@
 
 #include "accounts/AccountFiles.h"
 #include "accounts/NewPersonalViewController.h"
+#include "accounts/NewRegisterViewController.h"
+#include "accounts/UpdateDataViewController.h"
 #include "accounts/ZhuanZhengYeMianViewController.h"
+#include "accounts/findPWDAuthMobileController.h"
 #include "accounts/loginViewController.h"
+#include "accounts/userMoblieAuthController.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/CustomURLCache.h"
@@ -156,6 +160,12 @@ void AppDelegate::initViewController() {
   // Every answer the answering screen submits is counted, queued for upload and added to the rank
   // cache.
   login->submitQuestionAnswerRelay = AnswerSubmissionRelay::submitQuestionAnswer;
+  login->screenFactories = {
+      {"userMoblieAuthController", [] { return std::make_shared<userMoblieAuthController>(); }},
+      {"findPWDAuthMobileController", [] { return std::make_shared<findPWDAuthMobileController>(); }},
+      {"NewRegisterViewController", [] { return std::make_shared<NewRegisterViewController>(); }},
+      {"UpdateDataViewController", [] { return std::make_shared<UpdateDataViewController>(); }},
+  };
   single.missionCenterVC = std::make_shared<MissionCenterViewController>();
   single.reportVC = std::make_shared<NewReportViewController>();
   single.shakeVC = std::make_shared<ShakeViewController>();

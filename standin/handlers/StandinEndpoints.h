@@ -15,5 +15,6 @@ void addPaperHandlers(StandinHandlers& handlers);
 void addPhotoUploadHandlers(StandinHandlers& handlers);
 void addPushHandlers(StandinHandlers& handlers);
 void addQuestionHandlers(StandinHandlers& handlers);
+void addAccountChangeHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin
