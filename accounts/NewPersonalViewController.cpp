@@ -108,6 +108,7 @@ void NewPersonalViewController::viewDidLoad() {
   tableView = std::make_shared<TableView>(Rect{0, 64, screen.width(), screen.height() - 64 - 49},
                                           TableViewStyle::Grouped);
   tableView->setBackgroundColor(Color::rgb255(241, 241, 241));
+  tableView->setIdentifier("personalTable");
   tableView->setTableHeaderView(std::make_shared<View>(Rect{0, 0, screen.width(), 0.5}));
   tableView->dataSource = std::static_pointer_cast<NewPersonalViewController>(shared_from_this());
   tableView->setDelegate(std::static_pointer_cast<NewPersonalViewController>(shared_from_this()));

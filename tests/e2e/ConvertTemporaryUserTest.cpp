@@ -18,8 +18,8 @@ std::string runProgram(const fs::path& root, int port, const std::string& script
   const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
   const fs::path script = fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / scriptName;
   const std::string command = program.string() + " --root " + (root / "sandbox").string() +
-                              " --service http://127.0.0.1:" + std::to_string(port) + " --script " + script.string() +
-                              " 2>&1";
+                              " --service http://127.0.0.1:" + std::to_string(port) + " --script " +
+                              script.string() + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return "popen failed";
@@ -38,8 +38,8 @@ TEST(ConvertTemporaryUser, ScriptConvertsAndARestartSignsInByNameAndPassword) {
   int status = 0;
   std::string output = runProgram(root, standin.port(), "convert_temporary_user.zorbe", status);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  auto rows = standin.server().store().query("SELECT status, password, device_code FROM accounts WHERE username = ?",
-                                             {std::string("13977770000")});
+  auto rows = standin.server().store().query(
+      "SELECT status, password, device_code FROM accounts WHERE username = ?", {std::string("13977770000")});
   ASSERT_EQ(rows.size(), 1u) << output;
   EXPECT_EQ(*rows[0]["status"], "0");
   EXPECT_EQ(*rows[0]["password"], "conv123");
