@@ -16,7 +16,9 @@
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPopup.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageDownloadCache.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Picture.h"
@@ -207,8 +209,11 @@ void PersonInfoViewController::didSelectRowAtIndexPath(TableView& table, IndexPa
       case 3:
         chooseBySheet({"男", "女"}, {"男", "女"}, &PersonInfoViewController::changSexInfo);
         break;
+      case 4:
+        openBirthdayPanel();
+        break;
       default:
-        break;  // the avatar's picker and the birthday panel come with later work
+        break;  // the avatar's picker and viewer come with later work
     }
     return;
   }
@@ -283,6 +288,69 @@ void PersonInfoViewController::changSexInfo(const std::string& sex) {
 
 void PersonInfoViewController::changeBirthDay(const std::string& birthDay) {
   changeField(&User::birthDay, "BirthDay", birthDay);
+}
+
+std::string PersonInfoViewController::birthdayValue(time::Date date) {
+  return time::format(date, "yyyy/M/dd HH:mm:ss");
+}
+
+void PersonInfoViewController::openBirthdayPanel() {
+  if (view()->viewWithTag(kBirthdayPanelTag)) return;
+  std::weak_ptr<PersonInfoViewController> weak =
+      std::static_pointer_cast<PersonInfoViewController>(shared_from_this());
+  auto call = [weak](void (PersonInfoViewController::*action)()) {
+    return [weak, action](Control&) {
+      if (auto me = weak.lock()) ((*me).*action)();
+    };
+  };
+  const Rect screen = Screen::mainScreen().bounds();
+  auto panel = std::make_shared<View>(screen);
+  panel->tag = kBirthdayPanelTag;
+  panel->setBackgroundColor(Color::clear());
+  auto backdrop = std::make_shared<View>(screen);
+  backdrop->setBackgroundColor(Color{0, 0, 0, 0.4});
+  panel->addSubview(backdrop);
+  const double pickerHeight = 216;
+  const double barY = screen.height() - pickerHeight - 30;
+  auto bar = std::make_shared<ImageView>(Rect{0, barY, screen.width(), 30});
+  bar->setImage(Picture::named("birthdayBack.png"));
+  bar->setUserInteractionEnabled(true);
+  auto cancel = std::make_shared<Button>(Rect{10, 0, 30, 30});
+  cancel->setImage(Picture::named("errorBirthday.png"));
+  cancel->addTarget(call(&PersonInfoViewController::clearBirthDayView), ControlEventTouchUpInside);
+  auto confirm = std::make_shared<Button>(Rect{280, 0, 30, 30});
+  confirm->setImage(Picture::named("rightBirthday.png"));
+  confirm->addTarget(call(&PersonInfoViewController::makeSuer), ControlEventTouchUpInside);
+  bar->addSubview(cancel);
+  bar->addSubview(confirm);
+  panel->addSubview(bar);
+  auto picker = std::make_shared<DatePicker>(Rect{0, barY + 30, screen.width(), pickerHeight});
+  picker->tag = kBirthdayPickerTag;
+  picker->setIdentifier("birthdayPicker");
+  picker->setBackgroundColor(Color::white());
+  picker->datePickerMode = DatePicker::Mode::Date;
+  picker->minimumDate = time::fromSecondsSince1970(1000);
+  picker->maximumDate = time::now() + durationFromSeconds(1000);
+  if (auto u = currentUser(); u && !u->birthDay.empty()) {
+    // A stored date that does not read leaves the picker at its own start.
+    if (auto stored = time::parse(birthdayText(u->birthDay), "yyyy-MM-dd")) picker->setDate(*stored);
+  }
+  panel->addSubview(picker);
+  view()->addSubview(panel);
+}
+
+void PersonInfoViewController::makeSuer() {
+  auto panel = view()->viewWithTag(kBirthdayPanelTag);
+  if (!panel) return;
+  auto picker = std::dynamic_pointer_cast<DatePicker>(panel->viewWithTag(kBirthdayPickerTag));
+  panel->removeFromSuperview();
+  if (!picker) return;
+  birthDay = birthdayValue(picker->date());
+  changeBirthDay(birthDay);
+}
+
+void PersonInfoViewController::clearBirthDayView() {
+  if (auto panel = view()->viewWithTag(kBirthdayPanelTag)) panel->removeFromSuperview();
 }
 
 void PersonInfoViewController::changeUserCity() {

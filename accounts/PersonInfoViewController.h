@@ -9,6 +9,7 @@
 #include "accounts/GradeViewController.h"
 #include "accounts/NameAndEmailViewController.h"
 #include "accounts/ProvinceCityList.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
@@ -56,6 +57,14 @@ class PersonInfoViewController : public platform::ViewController,
   void changeEmailInfo(const std::string& email) override;
   void changSexInfo(const std::string& sex);
   void changeBirthDay(const std::string& birthDay);
+  // The birthday panel (tag 100003) with its date picker (tag 100004, id "birthdayPicker").
+  static constexpr long kBirthdayPanelTag = 100003;
+  static constexpr long kBirthdayPickerTag = 100004;
+  void openBirthdayPanel();
+  void makeSuer();
+  void clearBirthDayView();
+  // The birthday text sent for a picked date: "yyyy/M/dd HH:mm:ss", Gregorian, ASCII digits.
+  static std::string birthdayValue(platform::time::Date date);
   void changeUserCity();
   void changeGrade(const Grade& grade) override;
   void changeGradeType(const std::string& code);
@@ -80,6 +89,7 @@ class PersonInfoViewController : public platform::ViewController,
   std::shared_ptr<platform::Button> imageView;
   std::optional<Grade> grade;
   std::string xuezhiselected, wenliselected;
+  std::string birthDay;
 
  private:
   struct Change {

@@ -7,7 +7,9 @@
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
 #include "content/User.h"
+#include "platform/time/Time.h"
 #include "platform/ui/ButtonPopup.h"
+#include "platform/ui/DatePicker.h"
 #include "standin/StandinServer.h"
 #include "tests/support/AppTest.h"
 
@@ -162,6 +164,24 @@ TEST_F(ProfileScreenTest, ASeniorPupilWithoutAStreamIsAskedEachTime) {
   EXPECT_EQ(lastBody()["WenLiType"], "1");
   screen->viewWillAppear(false);
   EXPECT_FALSE(shownAlert());
+}
+
+TEST_F(ProfileScreenTest, ABirthdayPickedOnThePanelIsSentInTheGregorianForm) {
+  screen->didSelectRowAtIndexPath(*screen->tableView, {0, 4});
+  auto picker = std::dynamic_pointer_cast<platform::DatePicker>(
+      screen->view()->viewWithTag(PersonInfoViewController::kBirthdayPickerTag));
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(platform::time::format(picker->date(), "yyyy-MM-dd"), "2008-09-01");  // the stored birthday
+  EXPECT_FALSE(picker->typeText("2006-13-40"));
+  ASSERT_TRUE(picker->typeText("2006-05-04"));
+  screen->makeSuer();
+  EXPECT_FALSE(screen->view()->viewWithTag(PersonInfoViewController::kBirthdayPanelTag));
+  waitForReplies();
+  EXPECT_EQ(lastBody()["BirthDay"], "2006/5/04 00:00:00");
+  EXPECT_EQ(stored()->birthDay, "2006/5/04 00:00:00");
+  screen->didSelectRowAtIndexPath(*screen->tableView, {0, 4});
+  screen->clearBirthDayView();  // cancel sends nothing
+  EXPECT_EQ(standin.requestsTo("/user/updatestudent").size(), 1u);
 }
 
 TEST(ProfileScreen, BirthdayRowShowsTheDatePart) {
