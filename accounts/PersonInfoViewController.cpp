@@ -8,7 +8,9 @@
 #include "accounts/RequestCompletion.h"
 #include "accounts/TempUserViewController.h"
 #include "accounts/loginViewController.h"
+#include "answering/ImageBrowser.h"
 #include "app/ApplicationFont.h"
+#include "app/MainWindow.h"
 #include "app/PageViewLog.h"
 #include "app/Single.h"
 #include "content/User.h"
@@ -134,6 +136,13 @@ std::shared_ptr<TableViewCell> PersonInfoViewController::cellForRowAtIndexPath(T
         } else {
           imageView->setImage(Picture::named("user@2x.png"));
         }
+        std::weak_ptr<PersonInfoViewController> weak =
+            std::static_pointer_cast<PersonInfoViewController>(shared_from_this());
+        imageView->addTarget(
+            [weak](Control&) {
+              if (auto me = weak.lock()) me->showAvatar();
+            },
+            ControlEventTouchUpInside);
         cell->contentView()->addSubview(imageView);
         return cell;
       }
@@ -213,7 +222,8 @@ void PersonInfoViewController::didSelectRowAtIndexPath(TableView& table, IndexPa
         openBirthdayPanel();
         break;
       default:
-        break;  // the avatar's picker and viewer come with later work
+        pickAvatar();
+        break;
     }
     return;
   }
@@ -288,6 +298,41 @@ void PersonInfoViewController::changSexInfo(const std::string& sex) {
 
 void PersonInfoViewController::changeBirthDay(const std::string& birthDay) {
   changeField(&User::birthDay, "BirthDay", birthDay);
+}
+
+void PersonInfoViewController::pickAvatar() {
+  upLoadImageUntil = std::make_shared<Util>();
+  upLoadImageUntil->setDelegate(std::static_pointer_cast<PersonInfoViewController>(shared_from_this()));
+  upLoadImageUntil->setCanEdit(true);
+  upLoadImageUntil->AlertPickerWithUploadImageAtView(*view(), true);
+}
+
+void PersonInfoViewController::selectPicOK() { showOverlay("提交数据中..."); }
+
+void PersonInfoViewController::requestFinishForImage(const Image& image, const std::string& url) {
+  changeField(&User::picture, "Picture", url);
+  if (imageView) imageView->setImage(Picture::fromImage(image));
+}
+
+void PersonInfoViewController::requestFailForImage() {
+  finishOverlay("", 1.5);
+  std::make_shared<AlertView>("提示", "更新头像失败", "确定")->show();
+}
+
+// The viewer goes into the main window only: a view has one parent.
+void PersonInfoViewController::showAvatar() {
+  auto window = MainWindow::window();
+  if (!window) return;
+  const Rect screen = Screen::mainScreen().bounds();
+  if (!browserView) {
+    browserView = std::make_shared<ImageBrowser>(Rect{0, 0, screen.width(), screen.height() + 20});
+    browserView->setUp();
+  }
+  auto u = currentUser();
+  browserView->setBigImageURL(u ? NewPersonalViewController::pictureAddress(u->picture) : std::nullopt);
+  browserView->loadImageURLwithPersonnal();
+  window->addSubview(browserView);
+  window->makeKeyAndVisible();
 }
 
 std::string PersonInfoViewController::birthdayValue(time::Date date) {

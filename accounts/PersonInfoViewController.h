@@ -9,6 +9,7 @@
 #include "accounts/GradeViewController.h"
 #include "accounts/NameAndEmailViewController.h"
 #include "accounts/ProvinceCityList.h"
+#include "app/Util.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
@@ -17,6 +18,7 @@
 
 namespace zorbe {
 
+class ImageBrowser;
 class User;
 struct ServiceOutcome;
 
@@ -30,7 +32,8 @@ class PersonInfoViewController : public platform::ViewController,
                                  public platform::TableViewDataSource,
                                  public platform::TableViewDelegate,
                                  public NameAndEmailViewControllerDelegate,
-                                 public GradeViewControllerDelegate {
+                                 public GradeViewControllerDelegate,
+                                 public UpLoadImageDelegate {
  public:
   // The requests' tags: the fields shown at once, the grade, the school system, the stream.
   static constexpr int kFieldTag = 1;
@@ -69,6 +72,13 @@ class PersonInfoViewController : public platform::ViewController,
   void changeGrade(const Grade& grade) override;
   void changeGradeType(const std::string& code);
   void changeWenLiType(const std::string& code);
+  // The avatar: the photo picker and upload (the first row), and the viewer (the avatar button).
+  void pickAvatar();
+  void showAvatar();
+  void selectPicOK() override;
+  void requestFinishForImage(const platform::Image& image, const std::string& url) override;
+  void requestFailForImage() override;
+
   // Changes still on their way to the service.
   int changesUnderWay() const { return underWay_; }
 
@@ -90,6 +100,8 @@ class PersonInfoViewController : public platform::ViewController,
   std::optional<Grade> grade;
   std::string xuezhiselected, wenliselected;
   std::string birthDay;
+  std::shared_ptr<Util> upLoadImageUntil;
+  std::shared_ptr<ImageBrowser> browserView;
 
  private:
   struct Change {

@@ -2,14 +2,18 @@
 
 #include "accounts/PersonInfoViewController.h"
 #include "accounts/loginViewController.h"
+#include "answering/ImageBrowser.h"
+#include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/DirectionNavigationController.h"
+#include "app/MainWindow.h"
 #include "app/ServiceRequest.h"
 #include "app/Single.h"
 #include "content/User.h"
 #include "platform/time/Time.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/Window.h"
 #include "standin/StandinServer.h"
 #include "tests/support/AppTest.h"
 
@@ -42,6 +46,7 @@ class ProfileScreenTest : public test::AppTest {
     open();
   }
   void open() {
+    ASSERT_TRUE(driver.run("tab 4").ok);
     screen = std::make_shared<PersonInfoViewController>();
     auto nav = Single::sharedSingle().personalVC->navigationController();
     nav->pushViewController(screen, false);
@@ -182,6 +187,41 @@ TEST_F(ProfileScreenTest, ABirthdayPickedOnThePanelIsSentInTheGregorianForm) {
   screen->didSelectRowAtIndexPath(*screen->tableView, {0, 4});
   screen->clearBirthDayView();  // cancel sends nothing
   EXPECT_EQ(standin.requestsTo("/user/updatestudent").size(), 1u);
+}
+
+// The photo flow itself is Util's; the screen hears its outcome.
+TEST_F(ProfileScreenTest, AnUploadedAvatarIsSentAndAFailedUploadChangesNothing) {
+  screen->didSelectRowAtIndexPath(*screen->tableView, {0, 0});
+  EXPECT_TRUE(driver.screenContains("从相册选取"));
+  ButtonPopup::dismissAllForTesting();
+  ASSERT_TRUE(screen->upLoadImageUntil);
+  screen->selectPicOK();
+  EXPECT_EQ(screen->hud->labelText(), "提交数据中...");
+  screen->requestFailForImage();
+  EXPECT_EQ(shownAlert() ? shownAlert()->message : "", "更新头像失败");
+  EXPECT_EQ(user()->picture, "");
+  EXPECT_TRUE(standin.requestsTo("/user/updatestudent").empty());
+  ButtonPopup::dismissAllForTesting();
+
+  const std::string url = AppSettings::shared().pictureHost() + "/upload/photo/a.jpg";
+  screen->selectPicOK();
+  screen->requestFinishForImage(platform::Image(4, 4, 1, platform::Color::rgb255(0, 128, 0)), url);
+  waitForReplies();
+  EXPECT_EQ(lastBody()["Picture"], url);
+  EXPECT_EQ(user()->picture, url);
+  EXPECT_EQ(stored()->picture, url);
+
+  // The viewer opens in the main window, once however often it is asked for.
+  screen->showAvatar();
+  screen->showAvatar();
+  auto window = MainWindow::window();
+  ASSERT_TRUE(window);
+  int browsers = 0;
+  for (auto& view : window->subviews()) browsers += std::dynamic_pointer_cast<ImageBrowser>(view) != nullptr;
+  EXPECT_EQ(browsers, 1);
+  EXPECT_EQ(screen->browserView->bigImageURL, url);
+  screen->browserView->close();
+  EXPECT_EQ(screen->browserView->superview(), nullptr);
 }
 
 TEST(ProfileScreen, BirthdayRowShowsTheDatePart) {
