@@ -260,6 +260,23 @@ TEST_F(AccountRoadsTest, OverlayRegistrationCompletesTheProfileAndEntersTheTabBa
   EXPECT_EQ(standin.requestsTo("/user/updatestudent").size(), 4u);
 }
 
+TEST_F(AccountRoadsTest, AFailedFetchAfterTheOverlayRegistrationFreesTheForm) {
+  login->immediateRegister();
+  auto screen = top<NewRegisterViewController>();
+  ASSERT_TRUE(screen);
+  screen->passwordField->setText("abc123");
+  screen->repasswordField->setText("abc123");
+  standin.script("/user/getinfo", StandinScript::dropped());
+  proveAddress(*screen, "13955558888", "975312");
+  ASSERT_TRUE(waitFor([&] { return !screen->isRunning(NewRegisterViewController::kRegisterTag); }));
+  settleSignIn();
+  runPending();
+  EXPECT_EQ(top<NewRegisterViewController>(), screen);  // no completion pushed
+  ASSERT_TRUE(screen->hud);
+  EXPECT_FALSE(screen->hud->isShowing());  // the form is usable again
+  EXPECT_TRUE(Single::sharedSingle().isReg);
+}
+
 TEST_F(AccountRoadsTest, ARefusedCompletionStepLeavesThePupilToStartAgain) {
   login->immediateRegister();
   auto screen = top<NewRegisterViewController>();
