@@ -44,6 +44,7 @@ void NameAndEmailViewController::viewDidLoad() {
 
   firstField = std::make_shared<TextField>(Rect{10, 84, 296, 40});
   firstField->tag = kFieldTag;
+  firstField->setIdentifier("firstField");
   firstField->font = applicationFont(16);
   firstField->layer.borderWidth = 1;
   firstField->layer.cornerRadius = 5;

@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/time/Time.h"
@@ -47,8 +49,11 @@ class loginViewController : public platform::ViewController,
   void fiveMinutesbackgroundLogin();
   // The user-information fetch, then entering the application (any thread). Asked for while a
   // sign-in is under way, it runs once that sign-in has ended, whatever its outcome (requests made
-  // meanwhile are served by that one fetch).
-  void getUserInfo();
+  // meanwhile are served by that one fetch). `report`, when given, hears on the main thread how the
+  // road ended: true when it entered the application (or pushed the profile completion), false
+  // after a failure, a refusal or a reply without an account.
+  using UserInfoReport = std::function<void(bool entered)>;
+  void getUserInfo(UserInfoReport report = {});
   // Whether a sign-in of this object is under way (its requests have not ended yet), a queued
   // user-information fetch included.
   bool isSigningIn() const { return road_.load() != Road::Free; }
@@ -148,6 +153,10 @@ class loginViewController : public platform::ViewController,
   // queued on and freed in one atomic step each, so a request that meets a running sign-in is
   // never lost between the test and the set.
   enum class Road { Free, Busy, BusyWithUserInfoQueued };
+  // The reports waiting for the road to end, and whether the road's last run entered.
+  std::mutex reportsMutex_;
+  std::vector<UserInfoReport> reports_;
+  bool entered_ = false;
   std::atomic<Road> road_{Road::Free};
   // Raised by abandonSignIn; the road keeps the value it started with, so a road that finds them
   // apart was abandoned.

@@ -125,7 +125,23 @@ void loginViewController::endSignIn() {
     if (road_.compare_exchange_weak(state, next)) break;
   }
   // The queued fetch keeps the road taken and starts now.
-  if (state == Road::BusyWithUserInfoQueued) startUserInfoFetch();
+  if (state == Road::BusyWithUserInfoQueued) {
+    {
+      // The reports hear how that fetch ends.
+      std::lock_guard lock(reportsMutex_);
+      entered_ = false;
+    }
+    startUserInfoFetch();
+    return;
+  }
+  std::vector<UserInfoReport> reports;
+  bool entered = false;
+  {
+    std::lock_guard lock(reportsMutex_);
+    reports.swap(reports_);
+    std::swap(entered, entered_);
+  }
+  for (auto& report : reports) report(entered);
 }
 
 void loginViewController::loginWithUserName(const std::string& name, const std::string& password) {
@@ -220,7 +236,11 @@ void loginViewController::fiveMinutesbackgroundLogin() {
   loginWithUserName(c ? c->userName() : std::string(), c ? c->password() : std::string());
 }
 
-void loginViewController::getUserInfo() {
+void loginViewController::getUserInfo(UserInfoReport report) {
+  if (report) {
+    std::lock_guard lock(reportsMutex_);
+    reports_.push_back(std::move(report));
+  }
   Road state = road_.load();
   while (true) {
     const Road next = state == Road::Free ? Road::Busy : Road::BusyWithUserInfoQueued;
@@ -316,6 +336,10 @@ void loginViewController::enterApplication() {
     if (auto c = config()) c->setAccessToken("");
     endSignIn();
     return;
+  }
+  {
+    std::lock_guard lock(reportsMutex_);
+    entered_ = true;
   }
   endSignIn();
   ProgressHUD::dismiss();

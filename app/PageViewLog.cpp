@@ -14,4 +14,12 @@ void PageViewLog::end(const std::string& pageName) {
   platform::UsageStatistics::second().endLogPageView(pageName);
 }
 
+void PageViewLog::beginFirstOnly(const std::string& pageName) {
+  platform::UsageStatistics::first().beginLogPageView(pageName);
+}
+
+void PageViewLog::endFirstOnly(const std::string& pageName) {
+  platform::UsageStatistics::first().endLogPageView(pageName);
+}
+
 }  // namespace zorbe

@@ -11,6 +11,10 @@ class PageViewLog {
  public:
   static void begin(const std::string& pageName);
   static void end(const std::string& pageName);
+  // The same, reported to the first usage-statistics service only (screens that the second one
+  // does not count).
+  static void beginFirstOnly(const std::string& pageName);
+  static void endFirstOnly(const std::string& pageName);
 };
 
 }  // namespace zorbe

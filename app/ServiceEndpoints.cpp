@@ -28,7 +28,8 @@ const ServiceEndpoint file_addresource{"/file/addresource", RequestForm::PostTok
 const ServiceEndpoint user_addfriend{"/user/addfriend", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint user_confirmfriend{"/user/confirmfriend", RequestForm::PostTokenInBody, 10};
 const ServiceEndpoint user_updatestudent{"/user/updatestudent", RequestForm::PostTokenInBody, 10};
-const ServiceEndpoint oauth2_changepassword{"/oauth2/changepassword", RequestForm::PostTokenInBody, 10};
+const ServiceEndpoint oauth2_changepassword{"/oauth2/changepassword", RequestForm::PostTokenInBody, 10,
+                                            SuccessTest::MsgIs, "成功"};
 
 // POST, JSON body of the caller's fields
 const ServiceEndpoint exam_insertshareresource{"/exam/insertshareresource", RequestForm::PostBody, 10};
@@ -36,14 +37,17 @@ const ServiceEndpoint exam_insertshareresource{"/exam/insertshareresource", Requ
 // POST, JSON body, token in the query
 const ServiceEndpoint msg_savepushuser{"/msg/savepushuser", RequestForm::PostTokenInQuery, 10};
 const ServiceEndpoint msg_ExitPushUser{"/msg/ExitPushUser", RequestForm::PostTokenInQuery, 10};
-const ServiceEndpoint oauth2_updateuser{"/oauth2/updateuser", RequestForm::PostTokenInQuery, 10};
+const ServiceEndpoint oauth2_updateuser{"/oauth2/updateuser", RequestForm::PostTokenInQuery, 10,
+                                        SuccessTest::ResultIsOne};
 
 // POST, JSON body with the client id and client secret, no token
 const ServiceEndpoint oauth2_access_token{"/oauth2/access_token", RequestForm::PostClientInBody, 10};
 const ServiceEndpoint oauth2_checkmobile{"/oauth2/checkmobile", RequestForm::PostClientInBody, 10};
 const ServiceEndpoint oauth2_sendvalidatecode{"/oauth2/sendvalidatecode", RequestForm::PostClientInBody, 10};
-const ServiceEndpoint oauth2_checkcode{"/oauth2/checkcode", RequestForm::PostClientInBody, 10};
-const ServiceEndpoint oauth2_forgetpwd{"/oauth2/forgetpwd", RequestForm::PostClientInBody, 10};
+const ServiceEndpoint oauth2_checkcode{"/oauth2/checkcode", RequestForm::PostClientInBody, 10,
+                                       SuccessTest::ResultIsOne};
+const ServiceEndpoint oauth2_forgetpwd{"/oauth2/forgetpwd", RequestForm::PostClientInBody, 10,
+                                       SuccessTest::ResultIsOne};
 const ServiceEndpoint oauth2_authuser{"/oauth2/authuser", RequestForm::PostClientInBody, 10};
 const ServiceEndpoint oauth2_authuser_registration{"/oauth2/authuser", RequestForm::PostClientInBody, 20};
 

@@ -7,6 +7,7 @@ namespace zorbe::standin {
 StandinHandlers StandinHandlers::standard() {
   StandinHandlers handlers;
   addAccountHandlers(handlers);
+  addAccountChangeHandlers(handlers);
   addContentHandlers(handlers);
   addQuestionHandlers(handlers);
   addQuestionFeedbackHandlers(handlers);

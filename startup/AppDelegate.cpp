@@ -2,9 +2,13 @@
 
 #include "accounts/AccountFiles.h"
 #include "accounts/NewPersonalViewController.h"
+#include "accounts/NewRegisterViewController.h"
+#include "accounts/UpdateDataViewController.h"
 #include "accounts/ZhuanZhengYeMianViewController.h"
+#include "accounts/findPWDAuthMobileController.h"
 #include "accounts/loginViewController.h"
 #include "answering/PaperViewController.h"
+#include "accounts/userMoblieAuthController.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/CustomURLCache.h"
@@ -186,6 +190,13 @@ void AppDelegate::initViewController() {
     screen->indexOfCurrentBigQuestion = 0;
     return std::static_pointer_cast<platform::ViewController>(screen);
   };
+  login->screenFactories = {
+      {"userMoblieAuthController", [] { return std::make_shared<userMoblieAuthController>(); }},
+      {"findPWDAuthMobileController", [] { return std::make_shared<findPWDAuthMobileController>(); }},
+      {"NewRegisterViewController", [] { return std::make_shared<NewRegisterViewController>(); }},
+      {"UpdateDataViewController", [] { return std::make_shared<UpdateDataViewController>(); }},
+  };
+  single.missionCenterVC = std::make_shared<MissionCenterViewController>();
   single.reportVC = std::make_shared<NewReportViewController>();
   single.shakeVC = std::make_shared<ShakeViewController>();
   single.personalVC = std::make_shared<NewPersonalViewController>();

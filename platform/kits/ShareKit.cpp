@@ -87,6 +87,17 @@ void ShareKit::resetForTesting() {
   connections_.clear();
   callbackSchemes_.clear();
   openedURLs_.clear();
+  published_.clear();
+}
+
+void ShareKit::publish(Publication publication) {
+  std::lock_guard lock(mutex_);
+  published_.push_back(std::move(publication));
+}
+
+std::vector<ShareKit::Publication> ShareKit::published() const {
+  std::lock_guard lock(mutex_);
+  return published_;
 }
 
 }  // namespace zorbe::platform

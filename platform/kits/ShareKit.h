@@ -30,6 +30,17 @@ class ShareKit {
   // microblog key, the WeChat id, "tencent" + the QQ id). Every hand-over is recorded.
   bool handleOpenURL(const std::string& url, const std::string& sourceApplication = {});
 
+  // What a screen published to a platform (no messaging platform is reached: it is recorded).
+  struct Publication {
+    std::string title;
+    std::string content;
+    std::string iconName;
+    std::string url;
+    int type = 0;  // the platform type the person chose
+  };
+  void publish(Publication publication);
+  std::vector<Publication> published() const;
+
   // --- what was asked, for tests ---
   std::string registeredAppKey() const;
   std::vector<Connection> connections() const;
@@ -42,6 +53,7 @@ class ShareKit {
   std::vector<Connection> connections_;
   std::vector<std::string> callbackSchemes_;
   std::vector<std::string> openedURLs_;
+  std::vector<Publication> published_;
 };
 
 }  // namespace zorbe::platform

@@ -23,7 +23,8 @@ class Window;
 //   show                 print the visible screen (texts, picture names and ids)
 //   tap TEXT | #id       tap the view with that text, picture name or id (else the http(s)
 //                        link of that text in a shown page)
-//   type #id TEXT        type TEXT into a text field or text view ("" types nothing)
+//   type #id TEXT        type TEXT into a text field or text view ("" types nothing); a date
+//                        picker takes a day as yyyy-MM-dd
 //   swipe left|right     swipe across the screen
 //   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
 //   back                 go back one screen

@@ -49,6 +49,9 @@ constexpr const char* kTables =
     " city TEXT, score TEXT NOT NULL DEFAULT '0', user_face TEXT NOT NULL DEFAULT '');"
     "CREATE UNIQUE INDEX IF NOT EXISTS accounts_username ON accounts(username) WHERE username IS NOT NULL;"
     "CREATE TABLE IF NOT EXISTS access_tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS student_profiles (user_id TEXT PRIMARY KEY, email TEXT, sex TEXT, birthday "
+    "TEXT,"
+    " picture TEXT);"
     "INSERT OR IGNORE INTO accounts (user_id, username, password, status, domain, real_name, grade_id, "
     "grade_type,"
     " wenli_type, province, city, score) VALUES ('10001', '13800000000', 'zorbe123', '0', 'zorbe.com', "
@@ -148,16 +151,22 @@ StandinReply userInfo(const StandinRequest& request, StandinContext& context) {
   if (rows.empty()) return StandinReply::json({{"error", "10002"}, {"msg", "账号不存在"}});
   const auto& row = rows.front();
   const std::string grade = value(row, "grade_id");
-  ordered_json student = {{"BirthDay", "2008/9/01 00:00:00"},
-                          {"Email", ""},
+  auto profiles = context.store.query("SELECT * FROM student_profiles WHERE user_id = ?", {userID});
+  auto profile = [&](const char* column, const char* fallback) {
+    if (profiles.empty()) return std::string(fallback);
+    auto it = profiles.front().find(column);
+    return it != profiles.front().end() && it->second ? *it->second : std::string(fallback);
+  };
+  ordered_json student = {{"BirthDay", profile("birthday", "2008/9/01 00:00:00")},
+                          {"Email", profile("email", "")},
                           {"GradeID", text::integerValue(grade)},
                           {"GradeName", gradeName(grade)},
                           {"GradeType", value(row, "grade_type")},
                           {"IsBindPhone", value(row, "username").empty() ? 0 : 1},
-                          {"Picture", ""},
+                          {"Picture", profile("picture", "")},
                           {"RealName", value(row, "real_name")},
                           {"School", ""},
-                          {"Sex", "男"},
+                          {"Sex", profile("sex", "男")},
                           {"Tel", value(row, "username")},
                           {"WenLiType", value(row, "wenli_type")}};
   auto orNull = [&](const char* column) {

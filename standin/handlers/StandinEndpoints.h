@@ -32,5 +32,6 @@ void addReportHandlers(StandinHandlers& handlers);
 void addRecommendHandlers(StandinHandlers& handlers);
 void addQuestionFeedbackHandlers(StandinHandlers& handlers);
 void addVideoHandlers(StandinHandlers& handlers);
+void addAccountChangeHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin

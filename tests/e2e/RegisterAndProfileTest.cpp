@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/store/Sandbox.h"
+#include "standin/StandinServer.h"
+#include "tests/support/StandinFixture.h"
+
+namespace zorbe {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program registers on the first-run overlay with a code the test fixes, completes the profile
+// with a senior grade, and changes the name and the stream on the profile screen; the service's
+// account holds it all.
+TEST(RegisterAndProfile, ScriptRegistersCompletesAndEditsTheProfile) {
+  test::StandinFixture standin;
+  standin.server().store().execute("INSERT INTO next_codes (code) VALUES ('626262')");
+  const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
+  const fs::path script = fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "register_and_profile.zorbe";
+  const fs::path root = platform::Sandbox::makeTemporaryRoot();
+  const std::string command = program.string() + " --root " + (root / "sandbox").string() +
+                              " --service http://127.0.0.1:" + std::to_string(standin.port()) + " --script " +
+                              script.string() + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+  auto rows = standin.server().store().query(
+      "SELECT real_name, grade_id, grade_type, wenli_type, province, city FROM accounts WHERE username = ?",
+      {std::string("13944445555")});
+  ASSERT_EQ(rows.size(), 1u) << output;
+  EXPECT_EQ(*rows[0]["real_name"], "13944445555同学");
+  EXPECT_EQ(*rows[0]["grade_id"], "12");
+  EXPECT_EQ(*rows[0]["grade_type"], "0");
+  EXPECT_EQ(*rows[0]["wenli_type"], "1");
+  EXPECT_EQ(*rows[0]["province"], "3");
+  EXPECT_EQ(*rows[0]["city"], "27");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace zorbe
