@@ -7,13 +7,17 @@
 
 namespace zorbe {
 
-// What a share sheet tells the screen that opened it: a messaging platform chosen (its type) or
-// the friend list.
+// What a share sheet tells the screen that opened it; each is optional (an owner that does not
+// answer one ignores it).
 class ShareDelegate {
  public:
   virtual ~ShareDelegate() = default;
-  virtual void shareToNormal(int platformType) = 0;
-  virtual void shareToMyFriend() = 0;
+  // The pupil chose "我的好友".
+  virtual void shareToMyFriend() {}
+  // The pupil chose a messaging platform (its code).
+  virtual void shareToNormal(int platformType) { (void)platformType; }
+  // The sheet is being hidden (every time).
+  virtual void shareCancel() {}
 };
 
 // The share sheet as the screens below the friends' folder see it; the friends' sheet implements

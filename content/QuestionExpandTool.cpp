@@ -170,14 +170,15 @@ NoteOwner signedInOwner() {
   return owner;
 }
 
-void queueNoteSend(const QuestionExpand& expand, NoteOwner owner, std::function<void(bool)> photoOutcome = {}) {
+void queueNoteSend(const QuestionExpand& expand, NoteOwner owner,
+                   std::function<void(bool)> photoOutcome = {}) {
   if (expand.beizhuContent.empty() || expand.beizhuContent == QuestionExpand::kAbsent) return;
-  platform::dispatchGlobal(
-      platform::QueuePriority::Default,
-      [owner = std::move(owner), paperID = expand.currentPaperID, questionID = expand.currentQuestionID,
-       photoOutcome = std::move(photoOutcome)] {
-        sendStoredNote(owner.userID, owner.accessToken, paperID, questionID, photoOutcome);
-      });
+  platform::dispatchGlobal(platform::QueuePriority::Default,
+                           [owner = std::move(owner), paperID = expand.currentPaperID,
+                            questionID = expand.currentQuestionID, photoOutcome = std::move(photoOutcome)] {
+                             sendStoredNote(owner.userID, owner.accessToken, paperID, questionID,
+                                            photoOutcome);
+                           });
 }
 
 }  // namespace
@@ -334,7 +335,8 @@ void QuestionExpandTool::uploadBeizhu(const QuestionExpand& expand, std::functio
   auto queue = Single::sharedSingle().uploadBeizhuQueue();
   if (!queue) return;
   // The note is the pupil's who is signed in now, and goes with that pupil's token.
-  queue->addOperation([expand, owner = signedInOwner(), photoOutcome] { queueNoteSend(expand, owner, photoOutcome); });
+  queue->addOperation(
+      [expand, owner = signedInOwner(), photoOutcome] { queueNoteSend(expand, owner, photoOutcome); });
 }
 
 void QuestionExpandTool::uploadToSever(const QuestionExpand& expand, std::function<void(bool)> photoOutcome) {

@@ -55,8 +55,8 @@ class QuestionExpandTool {
 
   // Queues the upload on the note-upload queue, for the pupil signed in now and with that pupil's
   // token (sent only while that pupil is still signed in): a pending photo first, then the note
-  // once the photo is accepted. `photoOutcome` (when given, on the sending thread) hears whether a pending photo
-  // was accepted; it is not called when there was none.
+  // once the photo is accepted. `photoOutcome` (when given, on the sending thread) hears whether a pending
+  // photo was accepted; it is not called when there was none.
   static void uploadBeizhu(const QuestionExpand& expand,
                            std::function<void(bool accepted)> photoOutcome = {});
   // The queued operation's body: hands the request to a block on the default global queue.

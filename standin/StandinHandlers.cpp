@@ -17,7 +17,6 @@ StandinHandlers StandinHandlers::standard() {
   addAnswerHandlers(handlers);
   addLessonHandlers(handlers);
   addMessageHandlers(handlers);
-  addMsgSendHandlers(handlers);
   addNoticeHandlers(handlers);
   addPhotoUploadHandlers(handlers);
   addPushHandlers(handlers);

@@ -7,8 +7,8 @@
 #include "accounts/ZhuanZhengYeMianViewController.h"
 #include "accounts/findPWDAuthMobileController.h"
 #include "accounts/loginViewController.h"
-#include "answering/PaperViewController.h"
 #include "accounts/userMoblieAuthController.h"
+#include "answering/PaperViewController.h"
 #include "app/AppSettings.h"
 #include "app/CustomTabBar.h"
 #include "app/CustomURLCache.h"
@@ -32,7 +32,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/Label.h"
+#include "practice/MessageHeaderView.h"
 #include "practice/MissionCenterViewController.h"
+#include "practice/NewExamViewController.h"
+#include "practice/NewWrongQuestionViewController.h"
 #include "practice/ShakeViewController.h"
 #include "reports/DoQuestionRank.h"
 #include "reports/NewReportViewController.h"
@@ -42,6 +45,8 @@
 #include "settings/ClassChartViewController.h"
 #include "settings/FeedbackViewController.h"
 #include "settings/NewSettingViewController.h"
+#include "settings/WebViewController.h"
+#include "social/MsgCenterController.h"
 #include "social/MsgModel.h"
 #include "startup/DatabaseUpgrade.h"
 
@@ -196,10 +201,12 @@ void AppDelegate::initViewController() {
       {"NewRegisterViewController", [] { return std::make_shared<NewRegisterViewController>(); }},
       {"UpdateDataViewController", [] { return std::make_shared<UpdateDataViewController>(); }},
   };
-  single.missionCenterVC = std::make_shared<MissionCenterViewController>();
   single.reportVC = std::make_shared<NewReportViewController>();
   single.shakeVC = std::make_shared<ShakeViewController>();
-  single.personalVC = std::make_shared<NewPersonalViewController>();
+  auto personal = std::make_shared<NewPersonalViewController>();
+  single.personalVC = personal;
+  wirePersonalTab(*personal);
+  missionCenter->screens = missionScreens();
   single.mainTabBar = std::make_shared<CustomTabBar>();
   // The unread mark counts the current user's unread messages; nobody signed in has none.
   single.mainTabBar->unreadCountSource = [] {
@@ -208,6 +215,57 @@ void AppDelegate::initViewController() {
   };
   single.mainTabBar->setViewControllers({stackOf(single.missionCenterVC), stackOf(single.reportVC),
                                          stackOf(single.shakeVC), stackOf(single.personalVC)});
+}
+
+namespace {
+
+// New practice on a subject, as the wrong-question book's "练几个" opens it.
+std::shared_ptr<platform::ViewController> newExamOn(long long subjectID) {
+  auto exam = std::make_shared<NewExamViewController>();
+  exam->currentSubjectId = static_cast<int>(subjectID);
+  return exam;
+}
+
+std::shared_ptr<platform::ViewController> wrongQuestionBook() {
+  auto book = std::make_shared<NewWrongQuestionViewController>();
+  book->newExamViewControllerFactory = newExamOn;
+  return book;
+}
+
+}  // namespace
+
+// The screens of other folders that the mission centre's tiles and its list open.
+MissionScreens AppDelegate::missionScreens() {
+  MissionScreens screens;
+  screens.webPage = [](const std::string& url) {
+    auto page = std::make_shared<WebViewController>();
+    page->url = url;
+    return std::static_pointer_cast<platform::ViewController>(page);
+  };
+  screens.htmlPage = [](const std::string& html) {
+    auto page = std::make_shared<WebViewController>();
+    page->htmlString = html;
+    return std::static_pointer_cast<platform::ViewController>(page);
+  };
+  screens.settings = [] {
+    auto settings =
+        std::static_pointer_cast<NewSettingViewController>(makeShellScreen("NewSettingViewController"));
+    settings->showVoice = false;
+    return std::static_pointer_cast<platform::ViewController>(settings);
+  };
+  return screens;
+}
+
+// The personal tab's entries open the screens of the folders above it.
+void AppDelegate::wirePersonalTab(NewPersonalViewController& personal) {
+  personal.makeClassChart = [] { return makeShellScreen("ClassChartViewController"); };
+  personal.makeWrongQuestions = [] { return wrongQuestionBook(); };
+  personal.makeMessages = [] {
+    return std::static_pointer_cast<platform::ViewController>(std::make_shared<MsgCenterController>());
+  };
+  personal.makeFeedback = [] { return makeShellScreen("FeedbackViewController"); };
+  personal.makeAbout = [] { return makeShellScreen("AboutCPViewController"); };
+  personal.makeSettings = [] { return makeShellScreen("NewSettingViewController"); };
 }
 
 std::shared_ptr<platform::ViewController> AppDelegate::makeShellScreen(const std::string& name) {

@@ -7,12 +7,15 @@
 #include "app/PaintingWindow.h"
 #include "platform/kits/PushClient.h"
 #include "platform/ui/ViewController.h"
+#include "practice/SelectMissonAction.h"
 
 namespace zorbe {
 
 // The application delegate: runs the start-up on the main thread, owns the main window, chooses the
 // first screen, reminds a temporary user to convert the account, and hands the push and open-URL
 // callbacks to the push client and the sharing kit.
+class NewPersonalViewController;
+
 class AppDelegate : public platform::PushClientDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
   // Launch options: "remoteNotification" holds the notification the application was started from.
@@ -54,6 +57,9 @@ class AppDelegate : public platform::PushClientDelegate, public std::enable_shar
   // "FeedbackViewController", "AboutCPViewController", "ClassChartViewController"); null for
   // another name. The main tab bar is hidden first, as the openers do.
   static std::shared_ptr<platform::ViewController> makeShellScreen(const std::string& name);
+  // The screens of other folders that the mission centre opens, and the personal tab's entries.
+  static MissionScreens missionScreens();
+  static void wirePersonalTab(NewPersonalViewController& personal);
 
   // The temporary-user reminder of a launch.
   void showZhuanzheng();

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/kits/MediaSettings.h"
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
-#include "platform/kits/MediaSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -401,9 +401,8 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
   // A command without its argument, or with one where it takes none, fails with its usage.
   auto usage = [&](const char* form) { return fail(command + ": " + form); };
 
-  if (command == "quit" || command == "show" || command == "back" || command == "shake") {
-  if (command == "quit" || command == "show" || command == "back" || command == "resign" ||
-      command == "activate") {
+  if (command == "quit" || command == "show" || command == "back" || command == "shake" ||
+      command == "resign" || command == "activate") {
     if (!rest.empty()) return usage("takes no argument");
   }
   if (command == "quit") return {true, true, {}};
@@ -523,6 +522,9 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string text = unquoted(rest);
     if (text.empty()) return usage("scan TEXT");
     if (!scan(text)) return fail("scan: no scanner on the screen");
+    settle();
+    return {};
+  }
   if (command == "resign" || command == "activate") {
     if (command == "resign") {
       MediaSettings::postWillResignActive();

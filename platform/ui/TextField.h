@@ -15,8 +15,6 @@ namespace zorbe::platform {
 inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
-// Posted before either of the two "will" notifications, with the same user info.
-inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
 inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
 // Posted before either "will" notification, with the same user info: the keyboard's end frame
 // (off the bottom of the screen when it hides) and its animation's duration.

@@ -349,7 +349,8 @@ void WebView::finish(Loaded loaded) {
 void WebView::describeProperties(nlohmann::ordered_json& out) const {
   // The address without its query and fragment, through the log's redaction: a token in the
   // address never shows.
-  if (!request_.url.empty()) out["url"] = log::redact(request_.url.substr(0, request_.url.find_first_of("?#")));
+  if (!request_.url.empty())
+    out["url"] = log::redact(request_.url.substr(0, request_.url.find_first_of("?#")));
   if (!title_.empty()) out["title"] = title_;
   if (loading_) out["loading"] = true;
   if (auto state = host_->pageState(); !state.is_null()) {

@@ -21,7 +21,6 @@ void addContentHandlers(StandinHandlers& handlers);
 void addControlHandlers(StandinHandlers& handlers);
 void addLessonHandlers(StandinHandlers& handlers);
 void addMessageHandlers(StandinHandlers& handlers);
-void addMsgSendHandlers(StandinHandlers& handlers);
 void addNoticeHandlers(StandinHandlers& handlers);
 void addPaperHandlers(StandinHandlers& handlers);
 void addPhotoUploadHandlers(StandinHandlers& handlers);

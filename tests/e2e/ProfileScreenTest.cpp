@@ -220,7 +220,7 @@ TEST_F(ProfileScreenTest, AnUploadedAvatarIsSentAndAFailedUploadChangesNothing) 
   for (auto& view : window->subviews()) browsers += std::dynamic_pointer_cast<ImageBrowser>(view) != nullptr;
   EXPECT_EQ(browsers, 1);
   EXPECT_EQ(screen->browserView->bigImageURL, url);
-  screen->browserView->close();
+  screen->browserView->dismiss();
   EXPECT_EQ(screen->browserView->superview(), nullptr);
 }
 

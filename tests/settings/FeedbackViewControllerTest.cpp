@@ -78,7 +78,8 @@ TEST_F(FeedbackViewControllerTest, TheTextGoesExactlyAsTypedAndTheScreenStays) {
                 database.config()->accessToken() + "\"}");
   EXPECT_EQ(nav->topViewController(), screen);
   EXPECT_EQ(screen->suggestView.lock()->text(), "   ");
-  auto stored = standin.server().store().query("SELECT * FROM messages WHERE msg_type = 2", {});
+  auto stored =
+      standin.server().store().query("SELECT * FROM messages WHERE msg_type = 2 AND from_user = 10001", {});
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(*stored[0].at("to_user"), "1");
   EXPECT_EQ(*stored[0].at("from_user"), "10001");

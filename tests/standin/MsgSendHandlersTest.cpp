@@ -12,8 +12,8 @@ using test::call;
 using test::get;
 using test::post;
 
-// A sent message is stored as the pupil's, and "/msg/getall" lists it; a body without text and an
-// unknown token are refused.
+// A sent feedback is stored as the pupil's, and "/msg/getall" lists it (with the service's answer
+// in its thread); a body without text and an unknown token are refused.
 TEST(MsgSendHandlersTest, AFeedbackIsStoredForTheMessageListAndBadRequestsAreRefused) {
   zorbe::test::StandinFixture standin;
   const std::string token = StandinAccounts::issueToken(standin.server().store(), "10001");
@@ -23,7 +23,10 @@ TEST(MsgSendHandlersTest, AFeedbackIsStoredForTheMessageListAndBadRequestsAreRef
                                        {"msgtype", "2"},
                                        {"accessToken", token}});
   EXPECT_EQ(sent, ordered_json({{"result", 1}, {"msg", "ok"}}));
-  const auto all = get("/msg/getall?maxID=0&accessToken=" + token);
+  ordered_json all = ordered_json::array();
+  for (const auto& message : get("/msg/getall?maxID=0&accessToken=" + token)) {
+    if (message["FromUser"] == 10001) all.push_back(message);
+  }
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0]["MsgType"], 2);
   EXPECT_EQ(all[0]["ToUser"], 1);
@@ -37,7 +40,7 @@ TEST(MsgSendHandlersTest, AFeedbackIsStoredForTheMessageListAndBadRequestsAreRef
         ordered_json{{"content", 5}, {"accessToken", token}}}) {
     EXPECT_EQ(post("/msg/send", body)["error"], "invalid_body") << body.dump();
   }
-  EXPECT_EQ(get("/msg/getall?maxID=0&accessToken=" + token).size(), 1u);
+  EXPECT_EQ(get("/msg/getall?maxID=0&accessToken=" + token).size(), 2u);  // the feedback and its answer
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/store/Sandbox.h"
 #include "platform/text/BoundedJson.h"
 #include "platform/ui/NavigationController.h"
+#include "practice/MessageHeaderView.h"
 #include "practice/MissionCenterViewController.h"
 #include "reports/RankCache.h"
 #include "reports/ReportResultViewController.h"
