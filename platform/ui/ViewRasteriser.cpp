@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
@@ -489,10 +490,10 @@ class TreePainter {
       return;
     }
     if (!web.pageHost().isPageLoaded()) return;
-    // A headless page: its text on white.
+    // A headless page on white: what its page script reported it shows, else its text.
     const Premultiplied white = Premultiplied::of(Color::white());
     surface.paint(toDevice, b, inside, opacity, [&](Point) { return white; });
-    const std::string text = text::shortenedTo(web.text().empty() ? web.title() : web.text(), kPageTextLimit);
+    const std::string text = text::shortenedTo(pageText(web), kPageTextLimit);
     if (text.empty()) return;
     const Font font = Font::system(14);
     const std::vector<Style> styles{{font, kPageText}};
@@ -503,6 +504,20 @@ class TreePainter {
     auto lines = wrapLines(text, {text.size()}, font, box.width(), visibleLines, &follows);
     paintLines(surface, lines, styles, box, TextAlignment::Left, false, 0, Color::clear(), toDevice, inside,
                opacity);
+  }
+
+  // A page's state as "name: value" lines (texts as they are, other values as JSON), else the
+  // document's visible text or its title.
+  static std::string pageText(const WebView& web) {
+    const auto state = web.pageState();
+    if (state.is_object()) {
+      std::string out;
+      for (const auto& [name, value] : state.items())
+        out += name + ": " + (value.is_string() ? value.get<std::string>() : value.dump()) + "\n";
+      return out;
+    }
+    if (!state.is_null()) return state.dump();
+    return web.text().empty() ? web.title() : web.text();
   }
 
   // Lines of text in `box`: each one aligned, and the block centred in the box's height or from its
