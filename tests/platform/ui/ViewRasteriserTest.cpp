@@ -7,13 +7,16 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/CircularProgressView.h"
 #include "platform/ui/GlyphRenderer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageHost.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRasteriser.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTest.h"
 
@@ -137,6 +140,18 @@ TEST(ViewRasteriserTest, PicturesCanvasesAndTheirContentModes) {
   EXPECT_EQ(at(image, 12, 2), "#FF0000FF");
   EXPECT_EQ(at(image, 28, 18), "#FFFFFFFF");
 
+  // A stretchable picture keeps its caps: a 4-pixel picture with a red edge around blue.
+  Image framed(4, 4, 1, kRed);
+  for (int y = 1; y < 3; ++y)
+    for (int x = 1; x < 3; ++x) framed.setPixel(x, y, kBlue);
+  auto stretched = std::make_shared<ImageView>(Rect{0, 0, 40, 40});
+  stretched->setImage(Picture::fromImage(framed, "framed").resizableWithCapInsets({1, 1, 1, 1}));
+  image = shotOf(*stretched);
+  EXPECT_EQ(at(image, 0.25, 20), "#FF0000FF");
+  EXPECT_EQ(at(image, 39.5, 20), "#FF0000FF");
+  EXPECT_EQ(at(image, 5, 20), "#0000FFFF") << "the middle stretches, not the edge";
+  EXPECT_EQ(at(image, 20, 20), "#0000FFFF");
+
   // A view that draws: the ring's first half (top clockwise to the bottom) in the progress colour.
   auto ring = std::make_shared<CircularProgressView>(Rect{0, 0, 100, 100});
   ring->progressTintColor = kBlue;
@@ -183,6 +198,14 @@ TEST(ViewRasteriserTest, ChineseTextInksWithinItsLabel) {
   EXPECT_GT(ink.x1 - ink.x0, 70 * 2);
   EXPECT_GT(ink.y1 - ink.y0, 14 * 2);
 
+  // A text too long for its line ends in an ellipsis within the label.
+  label->text = "测评结果测评结果测评结果";
+  label->textAlignment = TextAlignment::Left;
+  const InkBox cut = inkOf(shotOf(*root), [](Color c) { return isInk(c); });
+  EXPECT_GE(cut.x0, 40 * 2);
+  EXPECT_LE(cut.x1, 140 * 2);
+  EXPECT_GT(cut.x1, 125 * 2) << "it fills the line";
+
   // Runs in their own colours: red on the left, blue on the right; a shadow colour adds its ink.
   label->setAttributedRuns({{"正确", Font::system(20), kRed}, {"率", Font::system(20), kBlue}});
   label->textAlignment = TextAlignment::Left;
@@ -203,6 +226,45 @@ TEST(ViewRasteriserTest, ChineseTextInksWithinItsLabel) {
   EXPECT_TRUE(inkOf(shotOf(*grey), [](Color c) { return isInk(c, 0.1); }).empty());
   label->shadowColor = Color::black();
   EXPECT_FALSE(inkOf(shotOf(*grey), [](Color c) { return isInk(c, 0.1); }).empty());
+}
+
+// A page host that shows a picture of its page.
+class PictureHost : public PageHost {
+ public:
+  void loadPage(const std::string&, const std::string&) override { loaded = true; }
+  void unloadPage() override { loaded = false; }
+  bool isPageLoaded() const override { return loaded; }
+  bool isReady() const override { return loaded; }
+  void postMessage(const std::string&, const nlohmann::ordered_json&) override {}
+  nlohmann::ordered_json pageState() const override { return nullptr; }
+  Picture snapshotPicture() const override { return snapshot; }
+  bool loaded = false;
+  Picture snapshot;
+};
+
+class PageShotTest : public test::UiTest {};
+
+TEST_F(PageShotTest, AWebViewShowsItsHostsSnapshotElseThePagesText) {
+  runPending();
+  auto host = std::make_shared<PictureHost>();
+  host->snapshot = Picture::fromImage(Image(20, 10, 1, kGreen), "page");
+  auto web = View::make<WebView>(Rect{0, 0, 40, 40}, host);
+  Image image = shotOf(*web);
+  EXPECT_EQ(at(image, 5, 5), "#00FF00FF");
+  EXPECT_EQ(at(image, 25, 5), "#00000000") << "the snapshot keeps its size";
+
+  // The headless host has no snapshot: its page's text on white.
+  auto headless = View::make<WebView>(Rect{0, 0, 120, 60});
+  image = shotOf(*headless);
+  EXPECT_EQ(at(image, 60, 30), "#00000000") << "no page yet";
+  headless->loadHTMLString("<title>题</title><p>你好世界</p>", "http://pages.zorbe.test/");
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !headless->isLoading(); }));
+  image = shotOf(*headless);
+  EXPECT_EQ(at(image, 110, 50), "#FFFFFFFF");
+  const InkBox ink = inkOf(image, [](Color c) { return isInk(c); });
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GE(ink.x0, 8 * 2);
+  EXPECT_LE(ink.x1, (8 + 4 * 14 + 2) * 2) << "four characters of 14 points";
 }
 
 TEST(ViewRasteriserTest, AMissingFontIsAnErrorAndNoPicture) {
