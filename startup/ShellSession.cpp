@@ -22,6 +22,7 @@ const char* ShellOptions::usage() {
   return "usage: zorbe [--root DIR] [--service URL] [--settings FILE] [--script FILE]\n"
          "commands: show | tap TEXT|#id | type #id TEXT | swipe left|right | pan TEXT|#id DX DY | back |\n"
          "          tab N (from 1) | page [#id] NAME JSON | link [#id] URL | open NAME | scan TEXT |\n"
+         "          photo FILE|cancel | shake | resign | activate |\n"
          "          wait SECONDS | expect TEXT | shot [#id] FILE | quit\n";
 }
 

@@ -3,15 +3,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
+#include "platform/image/Image.h"
+#include "platform/kits/ImagePickerController.h"
 #include "platform/kits/MediaSettings.h"
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
 #include "platform/store/Sandbox.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -212,6 +216,12 @@ bool ScreenDriver::tap(View& view) {
           return true;
         }
     }
+    // A view that follows raw touches (a screen's background) hears the finger go down and up.
+    if (v->touchHandler && Application::shared().sendTouch(TouchPhase::Began, inWindow)) {
+      Application::shared().sendTouch(TouchPhase::Ended, inWindow);
+      settle();
+      return true;
+    }
   }
   return false;
 }
@@ -238,7 +248,7 @@ bool ScreenDriver::swipe(SwipeDirection direction) {
 bool ScreenDriver::pan(View& view, Point delta) {
   for (View* v = &view; v; v = v->superview()) {
     if (auto slider = dynamic_cast<Slider*>(v); slider && slider->isEnabled()) {
-      slider->dragFromUser(delta.x);
+      slider->dragFromUser(delta.x, delta.y);
       settle();
       return true;
     }
@@ -249,6 +259,7 @@ bool ScreenDriver::pan(View& view, Point delta) {
         settle();
         return true;
       }
+    if (v->touchHandler) return fingerMove(view, delta);
     if (auto scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollEnabled) {
       scroll->dragFromUser({-delta.x, -delta.y});
       settle();
@@ -256,6 +267,22 @@ bool ScreenDriver::pan(View& view, Point delta) {
     }
   }
   return false;
+}
+
+bool ScreenDriver::fingerMove(View& view, Point delta) {
+  settle();
+  const Rect b = view.bounds();
+  const Point start = view.convertPointToView({b.midX(), b.midY()}, nullptr);
+  auto& application = Application::shared();
+  if (!application.sendTouch(TouchPhase::Began, start)) return false;
+  // The finger moves in even steps, as the platform reports a drag.
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i)
+    application.sendTouch(TouchPhase::Moved,
+                          {start.x + delta.x * i / kSteps, start.y + delta.y * i / kSteps});
+  application.sendTouch(TouchPhase::Ended, {start.x + delta.x, start.y + delta.y});
+  settle();
+  return true;
 }
 
 std::shared_ptr<ViewController> ScreenDriver::visibleController() {
@@ -273,6 +300,24 @@ bool ScreenDriver::scan(const std::string& text) {
     return true;
   }
   return false;
+}
+
+std::shared_ptr<ImagePickerController> ScreenDriver::visibleImagePicker() {
+  settle();
+  std::shared_ptr<ImagePickerController> picker;
+  for (auto c = visibleController(); c;) {
+    if (auto p = c->presentedViewController()) {
+      if (auto found = std::dynamic_pointer_cast<ImagePickerController>(p)) picker = found;
+      c = p;
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) {
+      c = nav->topViewController();
+    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) {
+      c = tabs->selectedViewController();
+    } else {
+      break;
+    }
+  }
+  return picker;
 }
 
 bool ScreenDriver::push(const std::shared_ptr<ViewController>& screen) {
@@ -390,6 +435,20 @@ std::optional<int> wholeNumber(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// The info entries the platform gives with a picked picture: a library photo's reference address
+// (its asset id made of the file's name), a camera photo's capture time.
+nlohmann::ordered_json photoInfo(const ImagePickerController& picker, const std::string& file) {
+  if (picker.sourceType == ImagePickerSourceType::Camera) {
+    return {{"UIImagePickerControllerMediaMetadata",
+             {{"{TIFF}", {{"DateTime", time::format(time::now(), "yyyy:MM:dd HH:mm:ss")}}}}}};
+  }
+  std::string id;
+  for (unsigned char c : std::filesystem::path(file).stem().string())
+    if (std::isalnum(c) || c == '-') id += static_cast<char>(c);
+  if (id.empty()) id = "photo";
+  return {{"UIImagePickerControllerReferenceURL", "assets-library://asset/asset.JPG?id=" + id + "&ext=JPG"}};
 }
 
 }  // namespace
@@ -525,6 +584,22 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string text = unquoted(rest);
     if (text.empty()) return usage("scan TEXT");
     if (!scan(text)) return fail("scan: no scanner on the screen");
+    settle();
+    return {};
+  }
+  if (command == "photo") {
+    std::string file = unquoted(rest);
+    if (file.empty()) return usage("photo FILE|cancel");
+    auto picker = visibleImagePicker();
+    if (!picker) return fail("photo: no image picker on the screen");
+    if (file == "cancel") {
+      picker->cancel();
+      settle();
+      return {};
+    }
+    auto picture = Image::readFile(file);
+    if (!picture) return fail("photo: \"" + file + "\" is not a PNG or JPEG picture");
+    picker->pickImage(*picture, photoInfo(*picker, file));
     settle();
     return {};
   }
