@@ -206,6 +206,16 @@ TEST(ViewRasteriserTest, ChineseTextInksWithinItsLabel) {
   EXPECT_LE(cut.x1, 140 * 2);
   EXPECT_GT(cut.x1, 125 * 2) << "it fills the line";
 
+  // A long text on one line is cut as fast as a short one, in one pass.
+  std::string longLine;
+  for (int i = 0; i < 2000; ++i) longLine += "abcdefghij";
+  label->text = longLine;
+  const auto started = std::chrono::steady_clock::now();
+  const InkBox cutLong = inkOf(shotOf(*root), [](Color c) { return isInk(c); });
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_GE(cutLong.x0, 40 * 2);
+  EXPECT_LE(cutLong.x1, 140 * 2);
+
   // Runs in their own colours: red on the left, blue on the right; a shadow colour adds its ink.
   label->setAttributedRuns({{"正确", Font::system(20), kRed}, {"率", Font::system(20), kBlue}});
   label->textAlignment = TextAlignment::Left;
