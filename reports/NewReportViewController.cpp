@@ -302,7 +302,7 @@ void NewReportViewController::fetchRanking(int which) {
     const auto outcome = ServiceRequest(*kind.endpoint)
                              .query(kind.first, kind.firstValue)
                              .query(kind.second, kind.secondValue)
-                             .runSynchronous();
+                             .tokenLast().runSynchronous();
     const bool usable = !outcome.isTransportFailure() &&
                         (kind.friends ? Rank::isFriendReply(outcome.reply) : Rank::isRankingReply(outcome.reply));
     if (usable && !file.empty()) platform::writeFileAtomically(file, outcome.reply);
@@ -340,7 +340,7 @@ void NewReportViewController::getRankData() {
     const auto outcome = ServiceRequest(endpoints::report_getnearlydaysranking)
                              .query("startdate", dateStringWithFormat(monthStartDate(now), "yyyy-MM-dd"))
                              .query("enddate", dateStringWithFormat(now, "yyyy-MM-dd"))
-                             .runSynchronous();
+                             .tokenLast().runSynchronous();
     if (!outcome.isTransportFailure() && Rank::isRankingReply(outcome.reply) && !file.empty())
       platform::writeFileAtomically(file, outcome.reply);
     auto input = TrendInput::fromText(readIfPath(file));

@@ -29,7 +29,7 @@ std::optional<std::string> cachedFetch(const ServiceEndpoint& endpoint, const st
   const auto window = ReportRequestData::windowAt(platform::time::now());
   auto request = ServiceRequest(endpoint);
   if (!subject.empty()) request.query("subjectid", subject);
-  const auto outcome = request.query("begindate", window.begin).query("enddate", window.end).runSynchronous();
+  const auto outcome = request.query("begindate", window.begin).query("enddate", window.end).tokenLast().runSynchronous();
   if (outcome.isTransportFailure()) return std::nullopt;
   // Only the reply's expected form replaces the cache; the caller judges any reply.
   if (!outcome.json.is_array()) return outcome.reply;
@@ -76,7 +76,7 @@ std::optional<std::string> ReportRequestData::getPointsPrFromServerWithBeginTime
                            .query("subjectid", subjectID)
                            .query("begindate", begin)
                            .query("enddate", end)
-                           .runSynchronous();
+                           .tokenLast().runSynchronous();
   if (outcome.isTransportFailure()) return std::nullopt;
   return outcome.reply;
 }
