@@ -258,7 +258,7 @@ std::vector<Mark> marksIn(StandinContext& context, std::pair<int, int> begin, st
   std::snprintf(from, sizeof from, "%04d-%02d-01", begin.first, begin.second);
   std::snprintf(to, sizeof to, "%04d-%02d-31", end.first, end.second);
   const std::string sql =
-      std::string("SELECT m.user_id, m.day, m.is_right, COALESCE(NULLIF(q.subject_id, 0), p.subject_id) AS subject") +
+      std::string("SELECT DISTINCT m.seq, m.user_id, m.day, m.is_right, COALESCE(NULLIF(q.subject_id, 0), p.subject_id) AS subject") +
       (byOutline ? ", o.outline_id AS outline" : "") +
       " FROM pupil_marks m JOIN questions q ON q.question_id = m.question_id"
       " LEFT JOIN questions p ON p.question_id = q.parent_id" +
