@@ -11,9 +11,11 @@
 #include "platform/kits/MediaSettings.h"
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
+#include "platform/store/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/GlyphRenderer.h"
 #include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewRasteriser.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -534,6 +537,7 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     settle();
     return {};
   }
+  if (command == "shot") return shot(rest);
   if (command == "wait") {
     const auto seconds = finiteNumber(rest);
     if (!seconds || *seconds < 0 || *seconds > kLongestWait) return usage("wait SECONDS (from 0 to 86400)");
@@ -541,6 +545,30 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     return {};
   }
   return fail("unknown command: " + command);
+}
+
+ScreenDriver::Result ScreenDriver::shot(const std::string& arguments) {
+  auto fail = [](std::string error) { return Result{false, false, "shot: " + std::move(error)}; };
+  std::string id, file = unquoted(arguments);
+  if (arguments.starts_with("#")) {
+    const auto gap = arguments.find(' ');
+    id = arguments.substr(0, gap);
+    file = gap == std::string::npos ? "" : unquoted(arguments.substr(gap + 1));
+  }
+  if (file.empty() || id == "#") return fail("shot [#id] FILE");
+  ViewRasteriser rasteriser(GlyphRenderer::shared());
+  ViewRasteriser::Result picture;
+  if (id.empty()) {
+    settle();
+    picture = rasteriser.screen();
+  } else {
+    auto view = find(id);
+    if (!view) return fail("nothing on the screen is \"" + id + "\"");
+    picture = rasteriser.view(*view);
+  }
+  if (!picture.image) return fail(picture.error);
+  if (!writeFileAtomically(file, picture.image->encodePNG())) return fail("cannot write " + file);
+  return {};
 }
 
 int ScreenDriver::runScript(std::istream& in) {

@@ -36,6 +36,8 @@ class Window;
 //   scan TEXT            the visible scanner receives a camera frame holding the QR code TEXT
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
+//   shot [#id] FILE      write the visible screen, or the view #id alone, to FILE as a PNG picture
+//                        at 2 pixels a point (ViewRasteriser; its texts need the font)
 //   resign | activate    the application resigns or regains the active state (its notifications)
 //   quit                 stop
 // A command without its argument, with an argument where it takes none, or with one out of range
@@ -91,6 +93,7 @@ class ScreenDriver {
 
  private:
   std::vector<std::shared_ptr<View>> visibleViews();
+  Result shot(const std::string& arguments);
   std::shared_ptr<ViewController> visibleController();
   std::ostream& out_;
 };
