@@ -187,6 +187,7 @@ void SubjectPrTableViewCell::addUIWithPrArray(const std::vector<SubjectPrEntry>&
                                              platform::text::valueText(entry, "SubjectName"));
     contentView()->addSubview(bar);
     bar->addGesToReportMonthWithSubjectID(platform::text::valueText(entry, "SubjectID"));
+    bar->setIdentifier("subjectPr" + platform::text::valueText(entry, "SubjectID"));
     x += 20 + 75;
   }
   const double lines = std::ceil(static_cast<double>(entries.size()) / 3);

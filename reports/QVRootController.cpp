@@ -46,6 +46,8 @@ void QVRootController::viewDidLoad() {
   view()->addSubview(lineGraph);
 }
 
+void QVRootController::viewWillDisappear(bool) { platform::Application::shared().statusBarHidden = false; }
+
 void QVRootController::back() {
   platform::Application::shared().statusBarHidden = false;
   if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);

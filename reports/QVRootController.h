@@ -19,6 +19,8 @@ class QVRootController : public platform::ViewController {
   std::shared_ptr<QVLineGraphView> lineGraph;
 
   void viewDidLoad() override;
+  // However the screen leaves, the status bar comes back.
+  void viewWillDisappear(bool animated) override;
   void back();
 };
 

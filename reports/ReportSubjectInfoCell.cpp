@@ -80,6 +80,7 @@ ReportSubjectInfoCell::ReportSubjectInfoCell(const std::string& reuseIdentifier)
     monthLabels.push_back(label);
     auto bar = std::make_shared<PRView>();
     bar->tag = 1000 + j;
+    bar->setIdentifier("monthBar" + std::to_string(j));
     contentView()->addSubview(bar);
     bar->addGesWithSelected();
     bars.push_back(bar);
