@@ -11,7 +11,8 @@ namespace zorbe {
 using platform::Color;
 using platform::Rect;
 
-void PointPrScrollView::setValueWithArray(const std::vector<nlohmann::ordered_json>& outlines, const std::string&) {
+void PointPrScrollView::setValueWithArray(const std::vector<nlohmann::ordered_json>& outlines,
+                                          const std::string&) {
   for (const auto& sub : std::vector(subviews())) {
     if (std::dynamic_pointer_cast<PointPRView>(sub)) sub->removeFromSuperview();
   }

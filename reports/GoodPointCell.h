@@ -26,7 +26,8 @@ class GoodPointCell : public platform::TableViewCell {
  public:
   GoodPointCell(const std::string& reuseIdentifier, const std::string& title);
   std::string typeName() const override { return "GoodPointCell"; }
-  void setPointPrViewWithArray(const std::vector<nlohmann::ordered_json>& outlines, const std::string& subjectID);
+  void setPointPrViewWithArray(const std::vector<nlohmann::ordered_json>& outlines,
+                               const std::string& subjectID);
 
   std::shared_ptr<PointPrScrollView> prScrollView;
   std::shared_ptr<platform::Label> titleLabel;

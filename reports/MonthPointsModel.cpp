@@ -46,10 +46,12 @@ void MonthPointsModel::FillTheMonthPointsModelArrayWithResponseString(const std:
       for (const auto& info : subject["PrInfo"]) {
         if (integerValue(textAt(info, "Month")) != month) continue;
         const std::string pr = textAt(info, "Pr");
-        ordered_json entry{{"SubjectID", subject.contains("SubjectID") ? subject["SubjectID"] : ordered_json("")},
-                           {"SubjectName", subject.contains("SubjectName") ? subject["SubjectName"] : ordered_json("")},
-                           {"Pr", pr}};
-        (integerValue(pr) >= 50 ? *model.goodSubjectPrarray : *model.badSubjectPrarray).push_back(std::move(entry));
+        ordered_json entry{
+            {"SubjectID", subject.contains("SubjectID") ? subject["SubjectID"] : ordered_json("")},
+            {"SubjectName", subject.contains("SubjectName") ? subject["SubjectName"] : ordered_json("")},
+            {"Pr", pr}};
+        (integerValue(pr) >= 50 ? *model.goodSubjectPrarray : *model.badSubjectPrarray)
+            .push_back(std::move(entry));
       }
     }
   }

@@ -14,7 +14,7 @@ using SubjectPrEntry = nlohmann::ordered_json;
 
 // One month of the report tab's pager: its better (rank 50 or more) and weaker subjects.
 struct MonthPointsModel {
-  std::string month;  // "01" ... "12"
+  std::string month;                                                                 // "01" ... "12"
   std::optional<std::vector<SubjectPrEntry>> goodSubjectPrarray, badSubjectPrarray;  // none until filled
 
   // Fills the records from a subject-rank reply (a JSON array; anything else changes nothing),

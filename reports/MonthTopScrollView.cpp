@@ -1,7 +1,8 @@
 #include "reports/MonthTopScrollView.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "app/ApplicationFont.h"
 #include "platform/text/Text.h"
@@ -46,10 +47,12 @@ void MonthTopScrollView::resetForTesting() { sharedBar().reset(); }
 void MonthTopScrollView::initWithNameButtons() {
   if (buttonOriginXArray.empty()) {
     std::vector<std::string> titles;
-    for (const auto& month : nameArray) titles.push_back(fmt::format("{}月", platform::text::integerValue(month.month)));
+    for (const auto& month : nameArray)
+      titles.push_back(fmt::format("{}月", platform::text::integerValue(month.month)));
     buildButtons(titles, {7, 28, 5, 42, 3, applicationFont(15), applicationFont(15)});
     for (const auto& sub : subviews()) {
-      if (auto button = std::dynamic_pointer_cast<platform::Button>(sub)) button->setCenter({button->center().x, 22});
+      if (auto button = std::dynamic_pointer_cast<platform::Button>(sub))
+        button->setCenter({button->center().x, 22});
     }
     setBackgroundColor(Color::rgb255(248, 248, 248));
     showsHorizontalScrollIndicator = showsVerticalScrollIndicator = false;
@@ -88,8 +91,8 @@ const MonthPointsModel* PointsRootScrollView::monthOf(const platform::TableView&
   return &top->nameArray[static_cast<std::size_t>(page)];
 }
 
-std::pair<std::string, const std::vector<SubjectPrEntry>*> PointsRootScrollView::rowOf(const MonthPointsModel& m,
-                                                                                        long row) const {
+std::pair<std::string, const std::vector<SubjectPrEntry>*> PointsRootScrollView::rowOf(
+    const MonthPointsModel& m, long row) const {
   const bool good = m.goodSubjectPrarray && !m.goodSubjectPrarray->empty();
   const bool bad = m.badSubjectPrarray && !m.badSubjectPrarray->empty();
   if (good && (row == 0 || !bad)) return {"表现较好的学科", &*m.goodSubjectPrarray};
@@ -108,12 +111,14 @@ long PointsRootScrollView::numberOfRowsInSection(platform::TableView& table, lon
   return good && bad ? 2 : 1;
 }
 
-std::shared_ptr<platform::TableViewCell> PointsRootScrollView::cellForRowAtIndexPath(platform::TableView& table,
-                                                                                     platform::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<SubjectPrTableViewCell>(table.dequeueReusableCellWithIdentifier("CellReport"));
+std::shared_ptr<platform::TableViewCell> PointsRootScrollView::cellForRowAtIndexPath(
+    platform::TableView& table, platform::IndexPath path) {
+  auto cell = std::dynamic_pointer_cast<SubjectPrTableViewCell>(
+      table.dequeueReusableCellWithIdentifier("CellReport"));
   if (!cell) cell = std::make_shared<SubjectPrTableViewCell>("CellReport", "");
   const auto* month = monthOf(table);
-  const auto [title, list] = month ? rowOf(*month, path.row) : std::pair<std::string, const std::vector<SubjectPrEntry>*>{};
+  const auto [title, list] =
+      month ? rowOf(*month, path.row) : std::pair<std::string, const std::vector<SubjectPrEntry>*>{};
   cell->setTitleLabel(title);
   cell->addUIWithPrArray(list ? *list : std::vector<SubjectPrEntry>{}, false);
   return cell;
@@ -182,9 +187,10 @@ void SubjectPrTableViewCell::addUIWithPrArray(const std::vector<SubjectPrEntry>&
     const std::size_t line = k / 3, column = k % 3;
     if (column == 0) x = 50;
     const auto& entry = entries[k];
-    auto bar = std::make_shared<PointPRView>(Rect{x, 50 + 140.0 * static_cast<double>(line), 20, 90},
-                                             platform::text::doubleValue(platform::text::valueText(entry, "Pr")),
-                                             platform::text::valueText(entry, "SubjectName"));
+    auto bar =
+        std::make_shared<PointPRView>(Rect{x, 50 + 140.0 * static_cast<double>(line), 20, 90},
+                                      platform::text::doubleValue(platform::text::valueText(entry, "Pr")),
+                                      platform::text::valueText(entry, "SubjectName"));
     contentView()->addSubview(bar);
     bar->addGesToReportMonthWithSubjectID(platform::text::valueText(entry, "SubjectID"));
     bar->setIdentifier("subjectPr" + platform::text::valueText(entry, "SubjectID"));

@@ -37,13 +37,15 @@ class PointsRootScrollView : public ReportPager {
   void reloadDataToTableViewPointsPr();
 
   long numberOfRowsInSection(platform::TableView&, long) override;
-  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&,
+                                                                 platform::IndexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
 
  private:
   const MonthPointsModel* monthOf(const platform::TableView& table) const;
   // The row's title and list.
-  std::pair<std::string, const std::vector<SubjectPrEntry>*> rowOf(const MonthPointsModel& month, long row) const;
+  std::pair<std::string, const std::vector<SubjectPrEntry>*> rowOf(const MonthPointsModel& month,
+                                                                   long row) const;
   void showEmptyState(platform::TableView& table, bool shown);
 };
 

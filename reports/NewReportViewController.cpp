@@ -92,10 +92,12 @@ void NewReportViewController::addNav() {
   btnReport = std::make_shared<platform::Button>();
   btnFenXi->setBackgroundImage(platform::Picture::named("left_normal.png"));
   btnFenXi->setBackgroundImage(platform::Picture::named("left_hover.png"), platform::ControlStateSelected);
-  btnFenXi->setBackgroundImage(platform::Picture::named("right_normal.png"), platform::ControlStateHighlighted);
+  btnFenXi->setBackgroundImage(platform::Picture::named("right_normal.png"),
+                               platform::ControlStateHighlighted);
   btnReport->setBackgroundImage(platform::Picture::named("right_normal.png"));
   btnReport->setBackgroundImage(platform::Picture::named("right_hove.png"), platform::ControlStateSelected);
-  btnReport->setBackgroundImage(platform::Picture::named("right_normal.png"), platform::ControlStateHighlighted);
+  btnReport->setBackgroundImage(platform::Picture::named("right_normal.png"),
+                                platform::ControlStateHighlighted);
   btnFenXi->setTitle("做题量分析");
   btnReport->setTitle("牛值分析");
   btnFenXi->setIdentifier("btnFenXi");
@@ -302,9 +304,10 @@ void NewReportViewController::fetchRanking(int which) {
     const auto outcome = ServiceRequest(*kind.endpoint)
                              .query(kind.first, kind.firstValue)
                              .query(kind.second, kind.secondValue)
-                             .tokenLast().runSynchronous();
-    const bool usable = !outcome.isTransportFailure() &&
-                        (kind.friends ? Rank::isFriendReply(outcome.reply) : Rank::isRankingReply(outcome.reply));
+                             .tokenLast()
+                             .runSynchronous();
+    const bool usable = !outcome.isTransportFailure() && (kind.friends ? Rank::isFriendReply(outcome.reply)
+                                                                       : Rank::isRankingReply(outcome.reply));
     if (usable && !file.empty()) platform::writeFileAtomically(file, outcome.reply);
     auto lists = std::make_shared<RankLists>(readRankLists());
     platform::dispatchMain([weak, which, lists] {
@@ -340,7 +343,8 @@ void NewReportViewController::getRankData() {
     const auto outcome = ServiceRequest(endpoints::report_getnearlydaysranking)
                              .query("startdate", dateStringWithFormat(monthStartDate(now), "yyyy-MM-dd"))
                              .query("enddate", dateStringWithFormat(now, "yyyy-MM-dd"))
-                             .tokenLast().runSynchronous();
+                             .tokenLast()
+                             .runSynchronous();
     if (!outcome.isTransportFailure() && Rank::isRankingReply(outcome.reply) && !file.empty())
       platform::writeFileAtomically(file, outcome.reply);
     auto input = TrendInput::fromText(readIfPath(file));
@@ -369,7 +373,8 @@ void NewReportViewController::rankViewAllRankCellDidClick(long row) {
 }
 
 void NewReportViewController::rankViewProvinceRankCellDidClick(long row) {
-  if (row < 0 || row >= static_cast<long>(rankView->provinceRankArray.size()) || !screens.friendDetail) return;
+  if (row < 0 || row >= static_cast<long>(rankView->provinceRankArray.size()) || !screens.friendDetail)
+    return;
   push(screens.friendDetail(rankView->provinceRankArray[static_cast<std::size_t>(row)].UserID));
 }
 

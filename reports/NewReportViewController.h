@@ -20,7 +20,8 @@ class noDataView;
 // The screens of other folders that the report tab opens (the start-up sets them; an unset one
 // opens nothing).
 struct ReportScreens {
-  std::function<std::shared_ptr<platform::ViewController>(const std::string& userID)> friendDetail;  // fromRank
+  std::function<std::shared_ptr<platform::ViewController>(const std::string& userID)>
+      friendDetail;  // fromRank
   std::function<std::shared_ptr<platform::ViewController>()> addFriend;
   std::function<std::shared_ptr<platform::ViewController>(const std::string& userID)> chat;  // isTalk
 };

@@ -1,7 +1,8 @@
 #include "reports/PointPRView.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationFont.h"

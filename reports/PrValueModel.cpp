@@ -25,7 +25,8 @@ std::vector<ordered_json> listAt(const ordered_json& item, const char* key) {
 
 }  // namespace
 
-PrValueModel PrValueModel::initPrValueModelWithDict(const ordered_json& subject, const std::string& startMonth) {
+PrValueModel PrValueModel::initPrValueModelWithDict(const ordered_json& subject,
+                                                    const std::string& startMonth) {
   PrValueModel model;
   model.subjectName = textAt(subject, "SubjectName");
   model.subjectID = textAt(subject, "SubjectID");
@@ -39,7 +40,8 @@ PrValueModel PrValueModel::initPrValueModelWithDict(const ordered_json& subject,
       for (const auto& info : subject["PrInfo"]) {
         platform::log::debug("学科月份 {}", info.dump());
         if (integerValue(textAt(info, "Month")) != m) continue;
-        entry = {{"Month", textAt(info, "Month")}, {"Pr", textAt(info, "Pr")}, {"Year", textAt(info, "Year")}};
+        entry = {
+            {"Month", textAt(info, "Month")}, {"Pr", textAt(info, "Pr")}, {"Year", textAt(info, "Year")}};
       }
     }
     model.PrArray.push_back(std::move(entry));
@@ -47,9 +49,8 @@ PrValueModel PrValueModel::initPrValueModelWithDict(const ordered_json& subject,
   return model;
 }
 
-std::vector<PrValueModel> PrValueModel::getPrValueModelArrayWithResponseString(const std::optional<std::string>& text,
-                                                                               const std::string& startMonth,
-                                                                               const std::string&) {
+std::vector<PrValueModel> PrValueModel::getPrValueModelArrayWithResponseString(
+    const std::optional<std::string>& text, const std::string& startMonth, const std::string&) {
   std::vector<PrValueModel> models;
   if (!text || text->empty()) return models;
   const auto json = ServiceRequest::parseReply(*text);

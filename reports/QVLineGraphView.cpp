@@ -1,8 +1,9 @@
 #include "reports/QVLineGraphView.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "platform/text/Text.h"
 #include "platform/ui/Button.h"

@@ -37,7 +37,8 @@ class QVLineGraphView : public platform::View {
   std::string yAxisSuffix;
   std::vector<std::string> xAxisValues;  // the text of each x entry (its key is its number)
   platform::Color gridColor = platform::Color::rgb255(200, 200, 200);
-  platform::Color xLabelColor = platform::Color::rgb255(120, 120, 120), yLabelColor = platform::Color::rgb255(120, 120, 120);
+  platform::Color xLabelColor = platform::Color::rgb255(120, 120, 120),
+                  yLabelColor = platform::Color::rgb255(120, 120, 120);
 
   void addPlot(std::shared_ptr<QVPlot> plot);
   void setupTheView(const std::vector<long long>& pointLabels);

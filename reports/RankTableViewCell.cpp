@@ -33,7 +33,8 @@ RankTableViewCell::RankTableViewCell() : TableViewCell(platform::TableViewCellSt
 }
 
 std::shared_ptr<RankTableViewCell> RankTableViewCell::cellWithTableView(platform::TableView& table) {
-  if (auto cell = std::dynamic_pointer_cast<RankTableViewCell>(table.dequeueReusableCellWithIdentifier("rankCell")))
+  if (auto cell =
+          std::dynamic_pointer_cast<RankTableViewCell>(table.dequeueReusableCellWithIdentifier("rankCell")))
     return cell;
   return std::make_shared<RankTableViewCell>();
 }

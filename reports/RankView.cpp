@@ -82,9 +82,15 @@ void RankView::build() {
 
 void RankView::selectTab(long type) {
   switch (type) {
-    case 2: provinceRankBtnClick(); break;
-    case 3: friendRankBtnClick(); break;
-    default: allRankBtnClick(); break;
+    case 2:
+      provinceRankBtnClick();
+      break;
+    case 3:
+      friendRankBtnClick();
+      break;
+    default:
+      allRankBtnClick();
+      break;
   }
 }
 
@@ -140,10 +146,12 @@ void RankView::addBtnClick() {
   if (auto d = delegate.lock()) d->rankViewAddBtnClick();
 }
 
-long RankView::numberOfRowsInSection(platform::TableView&, long) { return static_cast<long>(dataArray.size()); }
+long RankView::numberOfRowsInSection(platform::TableView&, long) {
+  return static_cast<long>(dataArray.size());
+}
 
 std::shared_ptr<platform::TableViewCell> RankView::cellForRowAtIndexPath(platform::TableView& table,
-                                                                          platform::IndexPath path) {
+                                                                         platform::IndexPath path) {
   auto cell = RankTableViewCell::cellWithTableView(table);
   auto& row = dataArray.at(static_cast<std::size_t>(path.row));
   row.rank = static_cast<int>(path.row + 1);

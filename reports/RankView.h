@@ -54,7 +54,8 @@ class RankView : public platform::View,
   long rankType = 1;
 
   long numberOfRowsInSection(platform::TableView&, long) override;
-  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&,
+                                                                 platform::IndexPath) override;
   void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
 
  private:

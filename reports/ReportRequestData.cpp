@@ -18,7 +18,8 @@ namespace {
 std::filesystem::path cacheFile(const char* folder) {
   const std::string user = ReportRequestData::currentUserID();
   if (user.empty()) return {};
-  const std::filesystem::path dir = std::filesystem::path(Single::sharedSingle().documentsDirectory()) / folder;
+  const std::filesystem::path dir =
+      std::filesystem::path(Single::sharedSingle().documentsDirectory()) / folder;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   return dir / (user + ".txt");
@@ -29,7 +30,8 @@ std::optional<std::string> cachedFetch(const ServiceEndpoint& endpoint, const st
   const auto window = ReportRequestData::windowAt(platform::time::now());
   auto request = ServiceRequest(endpoint);
   if (!subject.empty()) request.query("subjectid", subject);
-  const auto outcome = request.query("begindate", window.begin).query("enddate", window.end).tokenLast().runSynchronous();
+  const auto outcome =
+      request.query("begindate", window.begin).query("enddate", window.end).tokenLast().runSynchronous();
   if (outcome.isTransportFailure()) return std::nullopt;
   // Only the reply's expected form replaces the cache; the caller judges any reply.
   if (!outcome.json.is_array()) return outcome.reply;
@@ -69,14 +71,14 @@ std::optional<std::string> ReportRequestData::getReportSubjectPrFromLocalPath() 
 
 std::optional<std::string> ReportRequestData::getPointsPrFromLocal() { return cacheRead("report/pointsPr"); }
 
-std::optional<std::string> ReportRequestData::getPointsPrFromServerWithBeginTime(const std::string& begin,
-                                                                               const std::string& end,
-                                                                               const std::string& subjectID) {
+std::optional<std::string> ReportRequestData::getPointsPrFromServerWithBeginTime(
+    const std::string& begin, const std::string& end, const std::string& subjectID) {
   const auto outcome = ServiceRequest(endpoints::report_getusersubjectgoodandbadoutlineprs)
                            .query("subjectid", subjectID)
                            .query("begindate", begin)
                            .query("enddate", end)
-                           .tokenLast().runSynchronous();
+                           .tokenLast()
+                           .runSynchronous();
   if (outcome.isTransportFailure()) return std::nullopt;
   return outcome.reply;
 }
@@ -90,7 +92,8 @@ std::string ReportRequestData::currentUserID() {
 std::filesystem::path ReportRequestData::reportFile(const std::string& folder, const std::string& prefix) {
   const std::string user = currentUserID();
   if (user.empty()) return {};
-  const std::filesystem::path dir = std::filesystem::path(Single::sharedSingle().documentsDirectory()) / folder;
+  const std::filesystem::path dir =
+      std::filesystem::path(Single::sharedSingle().documentsDirectory()) / folder;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   return dir / (prefix + user + ".plist");

@@ -30,8 +30,8 @@ class ReportRequestData {
   static std::optional<std::string> getPointsPrFromLocal();
   // One month's outline ranks of a subject; none after a transport failure.
   static std::optional<std::string> getPointsPrFromServerWithBeginTime(const std::string& begin,
-                                                                     const std::string& end,
-                                                                     const std::string& subjectID);
+                                                                       const std::string& end,
+                                                                       const std::string& subjectID);
 
   // --- the report tab's ranking and trend files ---
   // The file of the signed-in user in `folder` ("rankList", ...), "Line" before the id for the

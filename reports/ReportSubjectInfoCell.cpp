@@ -1,6 +1,7 @@
 #include "reports/ReportSubjectInfoCell.h"
 
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationFont.h"
@@ -94,12 +95,14 @@ void ReportSubjectInfoCell::setPrViewValueWithArrayPr(const std::vector<nlohmann
     const auto& entry = months[i];
     const double p = platform::text::doubleValue(platform::text::valueText(entry, "Pr"));
     auto& bar = bars[i];
-    bar->year = entry.contains("Year") ? std::optional(platform::text::valueText(entry, "Year")) : std::nullopt;
+    bar->year =
+        entry.contains("Year") ? std::optional(platform::text::valueText(entry, "Year")) : std::nullopt;
     bar->month = platform::text::valueText(entry, "Month");
     const double D = u * (6 - p / 20) + 10;
     bar->setFrame({static_cast<double>(i) * W / 7 + 50, D - 20, 20, (u * 6 + 10) - D + 20});
     bar->setprValue(p == 0 ? std::nullopt : std::optional(fmt::format("{:.0f}", p)));
-    bar->prView->setBackgroundColor(i + 1 == months.size() ? Color::rgb255(0, 146, 216) : Color::rgb255(190, 220, 234));
+    bar->prView->setBackgroundColor(i + 1 == months.size() ? Color::rgb255(0, 146, 216)
+                                                           : Color::rgb255(190, 220, 234));
     auto& label = monthLabels[i];
     label->text = bar->month + "月";
     label->font = applicationFont(14);

@@ -137,7 +137,8 @@ std::optional<std::pair<std::string, std::string>> ReportSubjectViewController::
     const std::optional<std::string>& year, std::string& month) {
   const long long m = platform::text::integerValue(month);
   if (m >= 0 && m <= 9 && month.size() < 2) month = fmt::format("0{}", m);
-  if (!year || year->empty() || year->find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  if (!year || year->empty() || year->find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
   const long long y = platform::text::integerValue(*year);
   if (m < 1 || m > 12 || y < 1) return std::nullopt;
   const std::string begin = *year + month;
@@ -157,8 +158,8 @@ void ReportSubjectViewController::monthBarTapped(PRView& bar) {
 }
 
 void ReportSubjectViewController::getReportPointsPrFromServerWithBeginTime(const std::string& begin,
-                                                                          const std::string& end,
-                                                                          const std::string& subjectID) {
+                                                                           const std::string& end,
+                                                                           const std::string& subjectID) {
   std::weak_ptr<ReportSubjectViewController> weak =
       std::static_pointer_cast<ReportSubjectViewController>(shared_from_this());
   const unsigned long generation = SVTopScrollView::shareInstance()->generation;

@@ -36,8 +36,8 @@ class ReportSubjectViewController : public platform::ViewController {
   void getReportPointsPrFromServerWithBeginTime(const std::string& begin, const std::string& end,
                                                 const std::string& subjectID);
   // The begin and end months ("yyyyMM") of a bar's month; none when it has no usable year.
-  static std::optional<std::pair<std::string, std::string>> monthsOfBar(const std::optional<std::string>& year,
-                                                                         std::string& month);
+  static std::optional<std::pair<std::string, std::string>> monthsOfBar(
+      const std::optional<std::string>& year, std::string& month);
 
  private:
   void showSubjects(const std::optional<std::string>& text);

@@ -55,8 +55,8 @@ void ReportTabStrip::buildButtons(const std::vector<std::string>& titles, const 
     shadowImageView->setBackgroundColor(kOrange);
     shadowImageView->setIdentifier("stripUnderline");
   }
-  shadowImageView->setFrame(
-      {style.underlineX, style.underlineY, buttonWithArray.empty() ? 0 : buttonWithArray[0], style.underlineHeight});
+  shadowImageView->setFrame({style.underlineX, style.underlineY,
+                             buttonWithArray.empty() ? 0 : buttonWithArray[0], style.underlineHeight});
   addSubview(shadowImageView);
 }
 
@@ -96,7 +96,8 @@ void ReportTabStrip::selectNameButton(platform::Button& button) {
         auto me = weak.lock();
         if (!me) return;
         const double W = platform::Screen::mainScreen().bounds().width();
-        if (auto pages = me->pager.lock()) pages->setContentOffset({static_cast<double>(tag - 100) * W, 0}, true);
+        if (auto pages = me->pager.lock())
+          pages->setContentOffset({static_cast<double>(tag - 100) * W, 0}, true);
         me->scrollViewSelectedChannelID = tag;
       });
 }

@@ -115,7 +115,8 @@ std::shared_ptr<platform::TableViewCell> SVRootScrollView::cellForRowAtIndexPath
   const auto* subject = subjectOf(table);
   const int kind = subject ? kindOf(*subject, path.row) : 0;
   if (kind == 0) {
-    auto cell = std::dynamic_pointer_cast<ReportSubjectInfoCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
+    auto cell =
+        std::dynamic_pointer_cast<ReportSubjectInfoCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
     if (!cell) {
       cell = std::make_shared<ReportSubjectInfoCell>("Cell1");
       cell->setBackgroundColor(Color::rgb255(238, 238, 238));
@@ -126,13 +127,15 @@ std::shared_ptr<platform::TableViewCell> SVRootScrollView::cellForRowAtIndexPath
   }
   const char* identifier = kind == 1 ? "Cell2" : "Cell3";
   auto cell = std::dynamic_pointer_cast<GoodPointCell>(table.dequeueReusableCellWithIdentifier(identifier));
-  if (!cell) cell = std::make_shared<GoodPointCell>(identifier, kind == 1 ? "掌握较好的知识点" : "掌握较差的知识点");
+  if (!cell)
+    cell = std::make_shared<GoodPointCell>(identifier, kind == 1 ? "掌握较好的知识点" : "掌握较差的知识点");
   const auto& list = kind == 1 ? subject->goodOutlinesPrarray : subject->badOutlinesPrarray;
   cell->setPointPrViewWithArray(list.value_or(std::vector<nlohmann::ordered_json>{}), subject->subjectID);
   return cell;
 }
 
-std::optional<double> SVRootScrollView::heightForRowAtIndexPath(platform::TableView&, platform::IndexPath path) {
+std::optional<double> SVRootScrollView::heightForRowAtIndexPath(platform::TableView&,
+                                                                platform::IndexPath path) {
   return path.row == 0 ? ReportSubjectInfoCell::rowHeight() : 180.0;
 }
 

@@ -41,7 +41,8 @@ class SVRootScrollView : public ReportPager {
   void reloadTableViewWithID(long tag);
 
   long numberOfRowsInSection(platform::TableView&, long) override;
-  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView&,
+                                                                 platform::IndexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
 
  private:

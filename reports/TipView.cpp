@@ -1,8 +1,9 @@
 #include "reports/TipView.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
-#include <fmt/format.h>
 
 #include "app/ApplicationFont.h"
 #include "platform/text/Text.h"
@@ -80,7 +81,8 @@ RankTip RankTip::compute(long long previous, const ordered_json& cache, const st
     if (cache.is_object() && cache.contains("DoQuestionCountUserRanks")) {
       under = textAt(cache["DoQuestionCountUserRanks"], bucket.c_str());
     }
-    beaten = saturate(platform::text::integerValue(textAt(cache, "MyRanking")) - platform::text::integerValue(under));
+    beaten = saturate(platform::text::integerValue(textAt(cache, "MyRanking")) -
+                      platform::text::integerValue(under));
     beaten = std::max<long long>(beaten, 0);
   }
   const long long rank = saturate(saturate(previous) - beaten);

@@ -33,8 +33,9 @@ class TipView : public platform::View {
   explicit TipView(platform::Rect frame);
   std::string typeName() const override { return "TipView"; }
 
-  void UpdateUIWithEmotion(const std::string& image, const std::string& encourage, const std::string& todayCount,
-                           const std::string& totalCount, const std::string& countryRank);
+  void UpdateUIWithEmotion(const std::string& image, const std::string& encourage,
+                           const std::string& todayCount, const std::string& totalCount,
+                           const std::string& countryRank);
 
   std::shared_ptr<platform::ImageView> emotionView;
   std::shared_ptr<platform::Label> tipLabel, todayCountNumber, totalCountNumber, countryRankNumber;

@@ -25,8 +25,8 @@ TrendInput TrendInput::fromText(const std::optional<std::string>& text) {
     const auto& item = json[i];
     const auto value = [&](const char* key) -> long long {
       if (!item.is_object() || !item.contains(key)) return 0;
-      return std::clamp<long long>(platform::text::integerValue(platform::text::valueText(item[key])), INT_MIN,
-                                   INT_MAX);
+      return std::clamp<long long>(platform::text::integerValue(platform::text::valueText(item[key])),
+                                   INT_MIN, INT_MAX);
     };
     input.arrayForX.push_back(std::to_string(i + 1));
     input.arrayForY.push_back(value("DayQuestionCount"));

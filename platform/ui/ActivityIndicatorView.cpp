@@ -4,7 +4,8 @@
 
 namespace zorbe::platform {
 
-ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : View(Rect{0, 0, 20, 20}), style_(style) {
+ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style)
+    : View(Rect{0, 0, 20, 20}), style_(style) {
   if (style == ActivityIndicatorStyle::WhiteLarge) setBounds({0, 0, 37, 37});
   setHidden(hidesWhenStopped);
 }
@@ -20,7 +21,9 @@ void ActivityIndicatorView::stopAnimating() {
 }
 
 void ActivityIndicatorView::describeProperties(nlohmann::ordered_json& out) const {
-  out["style"] = style_ == ActivityIndicatorStyle::Gray ? "gray" : style_ == ActivityIndicatorStyle::White ? "white" : "whiteLarge";
+  out["style"] = style_ == ActivityIndicatorStyle::Gray    ? "gray"
+                 : style_ == ActivityIndicatorStyle::White ? "white"
+                                                           : "whiteLarge";
   out["animating"] = animating_;
 }
 

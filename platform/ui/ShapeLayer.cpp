@@ -56,9 +56,15 @@ BezierPath cutAt(const BezierPath& path, double end) {
 void trace(const BezierPath& path, Canvas& canvas) {
   for (const auto& e : path.elements()) {
     switch (e.kind) {
-      case BezierPath::Element::Kind::Move: canvas.moveTo(e.point); break;
-      case BezierPath::Element::Kind::Line: canvas.lineTo(e.point); break;
-      case BezierPath::Element::Kind::Close: canvas.closePath(); break;
+      case BezierPath::Element::Kind::Move:
+        canvas.moveTo(e.point);
+        break;
+      case BezierPath::Element::Kind::Line:
+        canvas.lineTo(e.point);
+        break;
+      case BezierPath::Element::Kind::Close:
+        canvas.closePath();
+        break;
       case BezierPath::Element::Kind::Circle:
         canvas.moveTo({e.point.x + e.radius, e.point.y});
         canvas.addArc(e.point, e.radius, 0, 2 * std::numbers::pi, true);

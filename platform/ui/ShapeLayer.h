@@ -24,7 +24,9 @@ class BezierPath {
   void lineTo(Point p) { elements_.push_back({Element::Kind::Line, p}); }
   void closePath() { elements_.push_back({Element::Kind::Close, {}}); }
   // A whole circle, a subpath of its own.
-  void addCircle(Point centre, double radius) { elements_.push_back({Element::Kind::Circle, centre, radius}); }
+  void addCircle(Point centre, double radius) {
+    elements_.push_back({Element::Kind::Circle, centre, radius});
+  }
   const std::vector<Element>& elements() const { return elements_; }
   bool empty() const { return elements_.empty(); }
 

@@ -41,7 +41,7 @@ constexpr const char* kFriendships =
 // The region names of the demo pupils' province ids.
 const std::map<std::string, std::string>& provinceNames() {
   static const std::map<std::string, std::string> names = {
-      {"1", "北京"}, {"2", "上海"}, {"3", "广东"},  {"4", "江苏"},  {"5", "浙江"},  {"6", "四川"},
+      {"1", "北京"}, {"2", "上海"}, {"3", "广东"}, {"4", "江苏"},  {"5", "浙江"},  {"6", "四川"},
       {"7", "湖北"}, {"8", "山东"}, {"9", "河南"}, {"11", "湖南"}, {"15", "福建"}, {"19", "陕西"}};
   return names;
 }
@@ -57,7 +57,8 @@ const std::map<std::string, std::string>& outlineNames() {
   return names;
 }
 
-std::string nameIn(const std::map<std::string, std::string>& names, const std::string& id, const char* fallback) {
+std::string nameIn(const std::map<std::string, std::string>& names, const std::string& id,
+                   const char* fallback) {
   const auto found = names.find(id);
   return found != names.end() ? found->second : fallback + id;
 }
@@ -71,7 +72,8 @@ std::string column(const StandinStore::Row& row, const char* name) {
 
 // A whole number of at most 9 digits.
 std::optional<long long> wholeNumber(const std::optional<std::string>& text) {
-  if (!text || text->empty() || text->size() > 9 || text->find_first_not_of("0123456789") != std::string::npos)
+  if (!text || text->empty() || text->size() > 9 ||
+      text->find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   return std::stoll(*text);
 }
@@ -79,9 +81,11 @@ std::optional<long long> wholeNumber(const std::optional<std::string>& text) {
 // "yyyy-MM-dd" as a day.
 std::optional<sys_days> dayOf(const std::optional<std::string>& text) {
   if (!text || text->size() != 10 || (*text)[4] != '-' || (*text)[7] != '-') return std::nullopt;
-  const auto y = wholeNumber(text->substr(0, 4)), m = wholeNumber(text->substr(5, 2)), d = wholeNumber(text->substr(8, 2));
+  const auto y = wholeNumber(text->substr(0, 4)), m = wholeNumber(text->substr(5, 2)),
+             d = wholeNumber(text->substr(8, 2));
   if (!y || !m || !d) return std::nullopt;
-  const year_month_day date{std::chrono::year(static_cast<int>(*y)), std::chrono::month(static_cast<unsigned>(*m)),
+  const year_month_day date{std::chrono::year(static_cast<int>(*y)),
+                            std::chrono::month(static_cast<unsigned>(*m)),
                             std::chrono::day(static_cast<unsigned>(*d))};
   if (!date.ok()) return std::nullopt;
   return sys_days(date);
@@ -90,8 +94,8 @@ std::optional<sys_days> dayOf(const std::optional<std::string>& text) {
 std::string textOf(sys_days day) {
   const year_month_day date(day);
   char out[16];
-  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()));
+  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
   return out;
 }
 
@@ -136,8 +140,9 @@ std::vector<Person> ranked(StandinContext& context) {
 
 ordered_json itemOf(const Person& person) {
   return {{"RealName", person.name},
-          {"LocationName", person.province.empty() ? ordered_json(nullptr)
-                                                   : ordered_json(nameIn(provinceNames(), person.province, "地区"))},
+          {"LocationName", person.province.empty()
+                               ? ordered_json(nullptr)
+                               : ordered_json(nameIn(provinceNames(), person.province, "地区"))},
           {"QuestionCount", person.total},
           {"UserID", person.id}};
 }
@@ -169,9 +174,11 @@ StandinReply friendsRanking(const StandinRequest& request, StandinContext& conte
   const auto userID = StandinAccounts::userOfToken(context.store, request.accessToken());
   if (!userID) return StandinAccounts::unknownToken();
   const long long pageIndex = std::max<long long>(wholeNumber(request.param("pageIndex")).value_or(1), 1);
-  const long long pageSize = std::clamp<long long>(wholeNumber(request.param("pageSize")).value_or(100), 1, 100);
+  const long long pageSize =
+      std::clamp<long long>(wholeNumber(request.param("pageSize")).value_or(100), 1, 100);
   std::set<std::string> circle;
-  for (const auto& row : context.store.query("SELECT friend_id FROM friendships WHERE user_id = ?", {*userID}))
+  for (const auto& row :
+       context.store.query("SELECT friend_id FROM friendships WHERE user_id = ?", {*userID}))
     circle.insert(column(row, "friend_id"));
   ordered_json list = ordered_json::array();
   if (!circle.empty()) {
@@ -180,7 +187,8 @@ StandinReply friendsRanking(const StandinRequest& request, StandinContext& conte
     // A friend without any count still shows, with 0.
     for (const auto& id : circle) {
       if (std::none_of(people.begin(), people.end(), [&](const Person& p) { return p.id == id; })) {
-        const auto rows = context.store.query("SELECT real_name, province FROM accounts WHERE user_id = ?", {id});
+        const auto rows =
+            context.store.query("SELECT real_name, province FROM accounts WHERE user_id = ?", {id});
         people.push_back({id, rows.empty() ? "" : column(rows.front(), "real_name"),
                           rows.empty() ? "" : column(rows.front(), "province"), 0});
       }
@@ -213,16 +221,20 @@ StandinReply nearlyDays(const StandinRequest& request, StandinContext& context) 
   for (const auto& row : context.store.query(
            "SELECT user_id, days_before, count FROM pupil_days WHERE days_before BETWEEN ? AND ?",
            {std::to_string(before(*end)), std::to_string(before(*start))}))
-    daily[column(row, "user_id")][before(*start) - platform::text::integerValue(column(row, "days_before"))] +=
+    daily[column(row, "user_id")]
+         [before(*start) - platform::text::integerValue(column(row, "days_before"))] +=
         platform::text::integerValue(column(row, "count"));
   for (const auto& row : context.store.query(
-           "SELECT user_id, COUNT(*) AS total FROM pupil_answers WHERE day < ? GROUP BY user_id", {textOf(*start)}))
+           "SELECT user_id, COUNT(*) AS total FROM pupil_answers WHERE day < ? GROUP BY user_id",
+           {textOf(*start)}))
     total[column(row, "user_id")] += platform::text::integerValue(column(row, "total"));
   for (const auto& row : context.store.query("SELECT user_id, day, COUNT(*) AS total FROM pupil_answers"
                                              " WHERE day BETWEEN ? AND ? GROUP BY user_id, day",
                                              {textOf(*start), textOf(*end)})) {
     const auto day = dayOf(column(row, "day"));
-    if (day) daily[column(row, "user_id")][(*day - *start).count()] += platform::text::integerValue(column(row, "total"));
+    if (day)
+      daily[column(row, "user_id")][(*day - *start).count()] +=
+          platform::text::integerValue(column(row, "total"));
   }
   ordered_json list = ordered_json::array();
   for (long long offset = 0; offset <= (*end - *start).count(); ++offset) {
@@ -231,7 +243,8 @@ StandinReply nearlyDays(const StandinRequest& request, StandinContext& context) 
     long long ahead = 0;
     for (const auto& [id, count] : total)
       if (id != *userID && count > mine) ++ahead;
-    const long long dayCount = daily.count(*userID) && daily[*userID].count(offset) ? daily[*userID][offset] : 0;
+    const long long dayCount =
+        daily.count(*userID) && daily[*userID].count(offset) ? daily[*userID][offset] : 0;
     list.push_back({{"DayQuestionCount", dayCount}, {"PRanking", mine > 0 ? ahead + 1 : 0}});
   }
   return StandinReply::json(list);
@@ -258,18 +271,24 @@ std::vector<Mark> marksIn(StandinContext& context, std::pair<int, int> begin, st
   std::snprintf(from, sizeof from, "%04d-%02d-01", begin.first, begin.second);
   std::snprintf(to, sizeof to, "%04d-%02d-31", end.first, end.second);
   const std::string sql =
-      std::string("SELECT DISTINCT m.seq, m.user_id, m.day, m.is_right, COALESCE(NULLIF(q.subject_id, 0), p.subject_id) AS subject") +
+      std::string(
+          "SELECT DISTINCT m.seq, m.user_id, m.day, m.is_right, COALESCE(NULLIF(q.subject_id, 0), "
+          "p.subject_id) AS subject") +
       (byOutline ? ", o.outline_id AS outline" : "") +
       " FROM pupil_marks m JOIN questions q ON q.question_id = m.question_id"
       " LEFT JOIN questions p ON p.question_id = q.parent_id" +
-      (byOutline ? " JOIN question_points o ON o.question_id = m.question_id OR o.question_id = q.parent_id" : "") +
+      (byOutline ? " JOIN question_points o ON o.question_id = m.question_id OR o.question_id = q.parent_id"
+                 : "") +
       " WHERE m.day BETWEEN ? AND ?";
   std::vector<Mark> marks;
   for (const auto& row : context.store.query(sql, {from, to})) {
     const std::string day = column(row, "day");
-    Mark mark{column(row, "user_id"), column(row, "subject"), byOutline ? column(row, "outline") : "",
+    Mark mark{column(row, "user_id"),
+              column(row, "subject"),
+              byOutline ? column(row, "outline") : "",
               static_cast<int>(platform::text::integerValue(day.substr(0, 4))),
-              static_cast<int>(platform::text::integerValue(day.substr(5, 2))), column(row, "is_right") == "1"};
+              static_cast<int>(platform::text::integerValue(day.substr(5, 2))),
+              column(row, "is_right") == "1"};
     if (!mark.subjectID.empty()) marks.push_back(std::move(mark));
   }
   return marks;
@@ -278,8 +297,9 @@ std::vector<Mark> marksIn(StandinContext& context, std::pair<int, int> begin, st
 // The share (0-100, one decimal) of the group at or below the pupil's accuracy; none when the pupil
 // answered nothing of it.
 template <typename Key>
-std::map<Key, double> percentiles(const std::map<Key, std::map<std::string, std::pair<long long, long long>>>& groups,
-                                  const std::string& userID) {
+std::map<Key, double> percentiles(
+    const std::map<Key, std::map<std::string, std::pair<long long, long long>>>& groups,
+    const std::string& userID) {
   std::map<Key, double> out;
   for (const auto& [key, scores] : groups) {
     const auto mine = scores.find(userID);
@@ -326,7 +346,8 @@ StandinReply outlinePrs(const StandinRequest& request, StandinContext& context) 
   const auto subjectID = wholeNumber(request.param("subjectid"));
   if (!range || !subjectID) return badRequest("学科或月份格式不正确或范围超过7个月");
   // (subject, outline) → pupil → (right, answered)
-  std::map<std::pair<std::string, std::string>, std::map<std::string, std::pair<long long, long long>>> groups;
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::pair<long long, long long>>>
+      groups;
   for (const auto& mark : marksIn(context, range->first, range->second, true)) {
     if (*subjectID != 0 && platform::text::integerValue(mark.subjectID) != *subjectID) continue;
     auto& score = groups[{mark.subjectID, mark.outlineID}][mark.userID];

@@ -47,7 +47,8 @@ ProgramRun runProgram(const fs::path& folder, const fs::path& script, int port) 
 std::vector<long long> todayCounts(const std::string& output) {
   std::vector<long long> counts;
   const std::regex shown(R"re(#todayCount[^\n]*?"([0-9]+)")re");
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), shown); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), shown); it != std::sregex_iterator();
+       ++it)
     counts.push_back(std::stoll((*it)[1]));
   return counts;
 }
@@ -81,7 +82,8 @@ TEST(ReportTabRoad, TheTabsFiguresChartAndSubjectReportThroughTheProgram) {
   for (int y = 0; y < picture->pixelHeight(); y += 2)
     for (int x = 0; x < picture->pixelWidth(); x += 2) {
       const auto c = picture->pixel(x, y);
-      blue += std::abs(c.red255() - 52) < 20 && std::abs(c.green255() - 152) < 20 && std::abs(c.blue255() - 219) < 20;
+      blue += std::abs(c.red255() - 52) < 20 && std::abs(c.green255() - 152) < 20 &&
+              std::abs(c.blue255() - 219) < 20;
     }
   EXPECT_GT(blue, 50);
 
@@ -97,8 +99,8 @@ TEST(ReportTabRoad, TheTabsFiguresChartAndSubjectReportThroughTheProgram) {
   EXPECT_TRUE(query(friends[0]).starts_with("pageIndex=1&pageSize=100&accessToken="));
   const auto trend = standin.requestsTo("/report/getnearlydaysranking");
   ASSERT_GE(trend.size(), 2u);
-  EXPECT_TRUE(std::regex_match(query(trend[0]),
-                               std::regex(R"(startdate=\d{4}-\d\d-01&enddate=\d{4}-\d\d-\d\d&accessToken=.+)")))
+  EXPECT_TRUE(std::regex_match(
+      query(trend[0]), std::regex(R"(startdate=\d{4}-\d\d-01&enddate=\d{4}-\d\d-\d\d&accessToken=.+)")))
       << trend[0].target;
   // The six-month window and the month bar's month: this month and the next.
   const auto now = platform::time::now();
@@ -113,7 +115,8 @@ TEST(ReportTabRoad, TheTabsFiguresChartAndSubjectReportThroughTheProgram) {
   const auto outlines = standin.requestsTo("/report/getusersubjectgoodandbadoutlineprs");
   ASSERT_FALSE(outlines.empty());
   EXPECT_EQ(query(outlines.front()).rfind("subjectid=0&begindate=" + begin + "&enddate=" + next, 0), 0u);
-  EXPECT_EQ(query(outlines.back()).rfind("subjectid=202&begindate=" + thisMonth + "&enddate=" + next + "&accessToken=", 0),
+  EXPECT_EQ(query(outlines.back())
+                .rfind("subjectid=202&begindate=" + thisMonth + "&enddate=" + next + "&accessToken=", 0),
             0u)
       << outlines.back().target;
   fs::remove_all(folder);

@@ -67,8 +67,8 @@ TEST(EncouragementTipTest, TodaysCountPicksTheBucketOfTheRanksTable) {
     const char* today;
     const char* bucket;
   };
-  for (const Case& c : {Case{"150", "100"}, Case{"57", "57"}, Case{"1200", "1000"}, Case{"999", "900"},
-                        Case{"0", "0"}}) {
+  for (const Case& c :
+       {Case{"150", "100"}, Case{"57", "57"}, Case{"1200", "1000"}, Case{"999", "900"}, Case{"0", "0"}}) {
     EXPECT_EQ(RankTip::bucketOf(c.today), c.bucket) << c.today;
   }
   // Held 120, cache 120, the bucket's entry 95: 25 beaten, shown at 95.
@@ -95,11 +95,12 @@ TEST(TrendInputTest, TheMaximumIsRoundedUpFromTheLargestDay) {
     long long largest;
     int maximum;
   };
-  for (const Case& c : {Case{0, 10}, Case{10, 10}, Case{11, 100}, Case{57, 100}, Case{100, 200}, Case{101, 500},
-                        Case{500, 1000}, Case{501, 501}}) {
+  for (const Case& c : {Case{0, 10}, Case{10, 10}, Case{11, 100}, Case{57, 100}, Case{100, 200},
+                        Case{101, 500}, Case{500, 1000}, Case{501, 501}}) {
     EXPECT_EQ(TrendInput::roundedMaximum(c.largest), c.maximum) << c.largest;
   }
-  auto input = TrendInput::fromText(R"([{"DayQuestionCount":"57","PRanking":9},{"PRanking":"3"},{"DayQuestionCount":4}])");
+  auto input = TrendInput::fromText(
+      R"([{"DayQuestionCount":"57","PRanking":9},{"PRanking":"3"},{"DayQuestionCount":4}])");
   EXPECT_EQ(input.arrayForX, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(input.arrayForY, (std::vector<long long>{57, 0, 4}));
   EXPECT_EQ(input.arrayForP, (std::vector<long long>{9, 3, 0}));
@@ -119,8 +120,9 @@ TEST(ReportWindowTest, SixMonthsBackAndOneAhead) {
     const char* begin;
     const char* end;
   };
-  for (const Case& c : {Case{"2024-01-15 10:00", "202308", "202402"}, Case{"2024-12-31 23:59", "202407", "202501"},
-                        Case{"2024-08-31 12:00", "202403", "202409"}, Case{"2024-03-31 00:30", "202310", "202404"}}) {
+  for (const Case& c :
+       {Case{"2024-01-15 10:00", "202308", "202402"}, Case{"2024-12-31 23:59", "202407", "202501"},
+        Case{"2024-08-31 12:00", "202403", "202409"}, Case{"2024-03-31 00:30", "202310", "202404"}}) {
     const auto window = ReportRequestData::windowAt(at(c.now));
     EXPECT_EQ(window.begin, c.begin) << c.now;
     EXPECT_EQ(window.end, c.end) << c.now;
@@ -132,7 +134,8 @@ TEST(ReportWindowTest, SixMonthsBackAndOneAhead) {
 }
 
 TEST(RankListTest, ItemsAndRepliesThatMayReplaceAFile) {
-  auto rows = Rank::listOf(R"([{"RealName":"甲","LocationName":null,"QuestionCount":12,"UserID":"20001"},{"RealName":"乙"}, 5])");
+  auto rows = Rank::listOf(
+      R"([{"RealName":"甲","LocationName":null,"QuestionCount":12,"UserID":"20001"},{"RealName":"乙"}, 5])");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].userName, "甲");
   EXPECT_EQ(rows[0].area, "");
@@ -140,7 +143,8 @@ TEST(RankListTest, ItemsAndRepliesThatMayReplaceAFile) {
   EXPECT_EQ(rows[1].UserID, "");
   EXPECT_TRUE(Rank::listOf(std::string("{\"DataList\":[]}")).empty());
   EXPECT_EQ(Rank::friendListOf(R"({"DataList":[{"RealName":"丙","UserID":7}]})").at(0).UserID, "7");
-  for (const char* text : {"[1]", "{\"DataList\":null}", "junk"}) EXPECT_TRUE(Rank::friendListOf(std::string(text)).empty());
+  for (const char* text : {"[1]", "{\"DataList\":null}", "junk"})
+    EXPECT_TRUE(Rank::friendListOf(std::string(text)).empty());
 
   EXPECT_TRUE(Rank::isRankingReply("[]"));
   EXPECT_FALSE(Rank::isRankingReply("{\"error\":\"10002\"}"));

@@ -83,7 +83,10 @@ class ReportTabTest : public ContentTest {
     ordered_json list = ordered_json::array();
     int i = 0;
     for (const char* name : names)
-      list.push_back({{"RealName", name}, {"LocationName", "广东"}, {"QuestionCount", 100 - i}, {"UserID", 20001 + i++}});
+      list.push_back({{"RealName", name},
+                      {"LocationName", "广东"},
+                      {"QuestionCount", 100 - i},
+                      {"UserID", 20001 + i++}});
     return list.dump();
   }
   void scriptRankings(const std::string& all, const std::string& province, const std::string& friends,
@@ -110,7 +113,8 @@ class ReportTabTest : public ContentTest {
 // rebuilds the lists; the nationwide reply selects the nationwide tab.
 TEST_F(ReportTabTest, RankingsAreFetchedStoredAndShown) {
   const auto province = ranking({"丙"});
-  scriptRankings(ranking({"甲", "乙", "丁", "戊"}), province, R"({"DataList":[{"RealName":"好友","UserID":"10002"}]})",
+  scriptRankings(ranking({"甲", "乙", "丁", "戊"}), province,
+                 R"({"DataList":[{"RealName":"好友","UserID":"10002"}]})",
                  R"([{"DayQuestionCount":57,"PRanking":12},{"DayQuestionCount":3,"PRanking":11}])");
   show();
   auto topic = standin_.requestsTo(kTopic);
@@ -140,14 +144,16 @@ TEST_F(ReportTabTest, RankingsAreFetchedStoredAndShown) {
   EXPECT_EQ(view.trend.arrayForP, (std::vector<long long>{12, 11}));
   EXPECT_TRUE(std::filesystem::exists(file("rankList")));
   EXPECT_TRUE(std::filesystem::exists(file("QVLineList", "Line7.plist")));
-  EXPECT_EQ(platform::readFile(file("friendRankList")), R"({"DataList":[{"RealName":"好友","UserID":"10002"}]})");
+  EXPECT_EQ(platform::readFile(file("friendRankList")),
+            R"({"DataList":[{"RealName":"好友","UserID":"10002"}]})");
 
   // The rows: pictures for the first three, a badge from the fourth.
   view.provinceRankBtnClick();
   view.allRankBtnClick();
   window_->layoutIfNeeded();
   std::vector<std::shared_ptr<RankTableViewCell>> cells;
-  for (const auto& found : view.tableView->findAll([](const platform::View& v) { return v.typeName() == "RankTableViewCell"; }))
+  for (const auto& found :
+       view.tableView->findAll([](const platform::View& v) { return v.typeName() == "RankTableViewCell"; }))
     cells.push_back(std::static_pointer_cast<RankTableViewCell>(found));
   ASSERT_GE(cells.size(), 1u);
   for (const auto& cell : cells) {
@@ -248,7 +254,9 @@ TEST_F(ReportTabTest, AddFriendButtonAndRowTaps) {
 TEST_F(ReportTabTest, TheTipFollowsTheRankCacheFile) {
   scriptRankings("[]", "[]", R"({"DataList":[]})");
   write(platform::Sandbox::documents() / "myRank" / "7.plist",
-        ordered_json{{"MyDayQuestionCount", "12"}, {"MyQuestionCount", "340"}, {"MyRanking", 50},
+        ordered_json{{"MyDayQuestionCount", "12"},
+                     {"MyQuestionCount", "340"},
+                     {"MyRanking", 50},
                      {"DoQuestionCountUserRanks", {{"12", 40}}}}
             .dump());
   Single::sharedSingle().systemConfig()->saveRankStr("100");
@@ -275,10 +283,13 @@ TEST_F(ReportTabTest, PercentileHalfFromCacheAndService) {
 
   // This month good, the month before weak.
   const auto months = MonthPointsModel::sixMonthsTo(platform::time::now());
-  const std::string subjects = ordered_json::array({{{"SubjectID", 202}, {"SubjectName", "数学"},
-                                                     {"PrInfo", ordered_json::array({{{"Year", 2023}, {"Month", months[5].month}, {"Pr", 70}},
-                                                                                     {{"Year", 2023}, {"Month", months[4].month}, {"Pr", 20}}})}}})
-                                   .dump();
+  const std::string subjects =
+      ordered_json::array(
+          {{{"SubjectID", 202},
+            {"SubjectName", "数学"},
+            {"PrInfo", ordered_json::array({{{"Year", 2023}, {"Month", months[5].month}, {"Pr", 70}},
+                                            {{"Year", 2023}, {"Month", months[4].month}, {"Pr", 20}}})}}})
+          .dump();
   scriptRankings("[]", "[]", R"({"DataList":[]})");
   standin_.script(kSubjects, StandinScript::text(subjects));
   standin_.script(kOutlines, StandinScript::dropped());

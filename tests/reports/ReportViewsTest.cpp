@@ -130,7 +130,8 @@ class MonthPagerTest : public ContentTest {
     return out;
   }
   void settleAnimations() {
-    for (int i = 0; i < 4; ++i) platform::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(120));
+    for (int i = 0; i < 4; ++i)
+      platform::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(120));
   }
 
   std::shared_ptr<platform::Window> window_;
@@ -169,7 +170,8 @@ TEST_F(MonthPagerTest, FourWeakSubjectsMakeOneRowOfTwoLines) {
   EXPECT_EQ(cell->titleLabel->text, "表现较差的学科");
   std::vector<std::pair<double, double>> origins;
   for (const auto& sub : cell->contentView()->subviews())
-    if (auto bar = std::dynamic_pointer_cast<PointPRView>(sub)) origins.emplace_back(bar->frame().x(), bar->frame().y());
+    if (auto bar = std::dynamic_pointer_cast<PointPRView>(sub))
+      origins.emplace_back(bar->frame().x(), bar->frame().y());
   EXPECT_EQ(origins, (std::vector<std::pair<double, double>>{{50, 50}, {145, 50}, {240, 50}, {50, 190}}));
   EXPECT_FALSE(cell->divider->isHidden());
   EXPECT_FALSE(page.findById("monthEmpty"));
@@ -253,7 +255,8 @@ class SubjectReportTest : public ContentTest {
     return screen;
   }
   static void settle() {
-    for (int i = 0; i < 5; ++i) platform::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
+    for (int i = 0; i < 5; ++i)
+      platform::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(100));
   }
   static std::string subjects() {
     ordered_json list = ordered_json::array();
@@ -262,7 +265,8 @@ class SubjectReportTest : public ContentTest {
     for (const char* name : {"数学", "英语", "物理"}) {
       list.push_back({{"SubjectID", 202 + i},
                       {"SubjectName", name},
-                      {"PrInfo", ordered_json::array({{{"Year", 2015}, {"Month", months[5].month}, {"Pr", 100 - 51 * i}}})}});
+                      {"PrInfo", ordered_json::array(
+                                     {{{"Year", 2015}, {"Month", months[5].month}, {"Pr", 100 - 51 * i}}})}});
       ++i;
     }
     return list.dump();
@@ -275,7 +279,9 @@ class SubjectReportTest : public ContentTest {
 
 TEST_F(SubjectReportTest, OpensOnTheGivenSubjectOnceTheOutlinesAreRead) {
   write("subjectPr", subjects());
-  write("pointsPr", R"([{"SubjectName":"物理","GoodOutlines":[],"BadOutlines":[{"OutlineID":1,"OutlineName":"力","Pr":10,"QuestionCount":4},
+  write(
+      "pointsPr",
+      R"([{"SubjectName":"物理","GoodOutlines":[],"BadOutlines":[{"OutlineID":1,"OutlineName":"力","Pr":10,"QuestionCount":4},
       {"OutlineID":2,"OutlineName":"光","Pr":30,"QuestionCount":4},{"OutlineID":3,"OutlineName":"电","Pr":30,"QuestionCount":4},
       {"OutlineID":4,"OutlineName":"热","Pr":30,"QuestionCount":4},{"OutlineID":5,"OutlineName":"声","Pr":30,"QuestionCount":4}]}])");
   auto screen = open("204");
@@ -291,7 +297,8 @@ TEST_F(SubjectReportTest, OpensOnTheGivenSubjectOnceTheOutlinesAreRead) {
   EXPECT_EQ(outlines->titleLabel->text, "掌握较差的知识点");
   EXPECT_EQ(outlines->prScrollView->contentSize().width, 475);
   // The chart row: 100 reaches the "100" line; 49 red, 0 shows nothing.
-  auto chart = std::dynamic_pointer_cast<ReportSubjectInfoCell>(pager->cellForRowAtIndexPath(*pager->tableViewArray[0], {0, 0}));
+  auto chart = std::dynamic_pointer_cast<ReportSubjectInfoCell>(
+      pager->cellForRowAtIndexPath(*pager->tableViewArray[0], {0, 0}));
   ASSERT_TRUE(chart);
   const double u = ReportSubjectInfoCell::rowHeight() / 7;
   EXPECT_NEAR(chart->bars[5]->frame().y(), u * 1 + 10 - 20, 1e-9);
@@ -299,7 +306,8 @@ TEST_F(SubjectReportTest, OpensOnTheGivenSubjectOnceTheOutlinesAreRead) {
   EXPECT_EQ(chart->bars[5]->displayText(), "100");
   EXPECT_EQ(chart->bars[0]->displayText(), "");
   EXPECT_EQ(chart->bars[0]->prView->frame().height(), 0);
-  auto english = std::dynamic_pointer_cast<ReportSubjectInfoCell>(pager->cellForRowAtIndexPath(*pager->tableViewArray[1], {0, 0}));
+  auto english = std::dynamic_pointer_cast<ReportSubjectInfoCell>(
+      pager->cellForRowAtIndexPath(*pager->tableViewArray[1], {0, 0}));
   EXPECT_EQ(english->bars[5]->valueLabel->textColor, platform::Color::rgb255(208, 97, 100));
   EXPECT_FALSE(screen->emptyView);
 
@@ -314,24 +322,32 @@ TEST_F(SubjectReportTest, EmptyStateComesAndGoesAndNoOutlineCacheKeepsTheFirstSu
   auto screen = open("203");
   ASSERT_TRUE(screen->emptyView);
   EXPECT_TRUE(SVTopScrollView::shareInstance()->nameArray.empty());
-  EXPECT_EQ(screen->view()->findAll([](const platform::View& v) { return v.typeName() == "noDataView"; }).size(), 1u);
+  EXPECT_EQ(
+      screen->view()->findAll([](const platform::View& v) { return v.typeName() == "noDataView"; }).size(),
+      1u);
   write("subjectPr", subjects());
   screen->viewWillAppear(false);
   settle();
   EXPECT_FALSE(screen->emptyView);
-  EXPECT_TRUE(screen->view()->findAll([](const platform::View& v) { return v.typeName() == "noDataView"; }).empty());
+  EXPECT_TRUE(
+      screen->view()->findAll([](const platform::View& v) { return v.typeName() == "noDataView"; }).empty());
   // No outline cache: the chart rows only, the first subject stays.
   EXPECT_EQ(SVTopScrollView::shareInstance()->scrollViewSelectedChannelID, 100);
-  EXPECT_EQ(SVRootScrollView::shareInstance()->numberOfRowsInSection(*SVRootScrollView::shareInstance()->tableViewArray[0], 0), 1);
+  EXPECT_EQ(SVRootScrollView::shareInstance()->numberOfRowsInSection(
+                *SVRootScrollView::shareInstance()->tableViewArray[0], 0),
+            1);
 }
 
 TEST_F(SubjectReportTest, AMonthBarAsksForItsMonthOfTheSubjectOnShow) {
   write("subjectPr", subjects());
-  standin_.script("/report/getusersubjectgoodandbadoutlineprs",
-                  standin::StandinScript::text(R"([{"SubjectName":"数学","GoodOutlines":[{"OutlineID":1,"OutlineName":"有理数","Pr":80,"QuestionCount":2}]}])"));
+  standin_.script(
+      "/report/getusersubjectgoodandbadoutlineprs",
+      standin::StandinScript::text(
+          R"([{"SubjectName":"数学","GoodOutlines":[{"OutlineID":1,"OutlineName":"有理数","Pr":80,"QuestionCount":2}]}])"));
   auto screen = open();
   auto pager = SVRootScrollView::shareInstance();
-  auto chart = std::dynamic_pointer_cast<ReportSubjectInfoCell>(pager->cellForRowAtIndexPath(*pager->tableViewArray[0], {0, 0}));
+  auto chart = std::dynamic_pointer_cast<ReportSubjectInfoCell>(
+      pager->cellForRowAtIndexPath(*pager->tableViewArray[0], {0, 0}));
   // A month without a rank sends nothing and the indicator stays still.
   std::static_pointer_cast<platform::TapGestureRecognizer>(chart->bars[0]->gestureRecognizers()[0])->tap();
   EXPECT_FALSE(screen->activity->isAnimating());

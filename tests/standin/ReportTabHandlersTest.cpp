@@ -59,14 +59,16 @@ TEST_F(ReportTabHandlersTest, RankingsNationwideProvinceAndFriends) {
   EXPECT_EQ(all[0]["LocationName"], "广东");
   EXPECT_EQ(all[0]["QuestionCount"], 80);
   EXPECT_EQ(ids(ask("/report/gettopicranking?type=0&count=2")), (std::vector<std::string>{"20002", "10001"}));
-  EXPECT_EQ(ids(ask("/report/gettopicranking?type=2&count=30")), (std::vector<std::string>{"20002", "10001", "20004"}));
+  EXPECT_EQ(ids(ask("/report/gettopicranking?type=2&count=30")),
+            (std::vector<std::string>{"20002", "10001", "20004"}));
   EXPECT_EQ(ask("/report/gettopicranking?type=0&count=500").size(), 5u);
   // An answer today counts at once.
   for (int i = 0; i < 31; ++i) ASSERT_TRUE(StandinPupils::countAnswer(store(), "10001", clock_->now()));
   EXPECT_EQ(ids(ask("/report/gettopicranking?type=2&count=1")), (std::vector<std::string>{"10001"}));
 
   // No friend: an empty list; with one: the friend and the pupil.
-  EXPECT_EQ(ask("/report/getusersdoquestionrank?pageIndex=1&pageSize=100"), (ordered_json{{"DataList", ordered_json::array()}}));
+  EXPECT_EQ(ask("/report/getusersdoquestionrank?pageIndex=1&pageSize=100"),
+            (ordered_json{{"DataList", ordered_json::array()}}));
   ASSERT_TRUE(store().execute("INSERT INTO friendships VALUES ('10001', '20004'), ('20004', '10001')"));
   EXPECT_EQ(ids(ask("/report/getusersdoquestionrank?pageIndex=1&pageSize=100")["DataList"]),
             (std::vector<std::string>{"10001", "20004"}));
@@ -88,14 +90,16 @@ TEST_F(ReportTabHandlersTest, DaysOfTheTrendWithTheirRanks) {
   EXPECT_EQ(days[2]["PRanking"], 2);  // 50, tied with 20003 (a tie is no place), behind 20002 (80)
   EXPECT_EQ(days[3], (ordered_json{{"DayQuestionCount", 40}, {"PRanking", 1}}));
   EXPECT_EQ(ask("/report/getnearlydaysranking?startdate=2014-05-01&enddate=2014-05-01").size(), 1u);
-  for (const char* bad : {"startdate=2014-04-01&enddate=2014-05-14", "startdate=2014-5-1&enddate=2014-05-14",
-                          "startdate=2014-05-14&enddate=2014-05-01", "startdate=2014-02-30&enddate=2014-03-01"})
+  for (const char* bad :
+       {"startdate=2014-04-01&enddate=2014-05-14", "startdate=2014-5-1&enddate=2014-05-14",
+        "startdate=2014-05-14&enddate=2014-05-01", "startdate=2014-02-30&enddate=2014-03-01"})
     EXPECT_EQ(ask(std::string("/report/getnearlydaysranking?") + bad)["error"], "10003") << bad;
 }
 
 TEST_F(ReportTabHandlersTest, PercentilesOfSubjectsAndOutlines) {
   // Two answers of 10001 (one right) and one wrong of 20002, on questions of the bank's maths.
-  const auto question = store().query("SELECT question_id FROM questions WHERE subject_id = 202 AND parent_id = 0 LIMIT 1");
+  const auto question =
+      store().query("SELECT question_id FROM questions WHERE subject_id = 202 AND parent_id = 0 LIMIT 1");
   ASSERT_FALSE(question.empty());
   const std::string id = *question.front().at("question_id");
   ASSERT_TRUE(StandinPupils::countAnswer(store(), "10001", clock_->now(), id, true));
@@ -108,7 +112,8 @@ TEST_F(ReportTabHandlersTest, PercentilesOfSubjectsAndOutlines) {
   EXPECT_EQ(subjects[0]["PrInfo"], (ordered_json::array({{{"Year", 2014}, {"Month", 5}, {"Pr", 100.0}}})));
   EXPECT_EQ(ask("/report/mysubjectgrouppr?begindate=201401&enddate=201404"), ordered_json::array());
 
-  const auto outlines = ask("/report/getusersubjectgoodandbadoutlineprs?subjectid=0&begindate=201405&enddate=201406");
+  const auto outlines =
+      ask("/report/getusersubjectgoodandbadoutlineprs?subjectid=0&begindate=201405&enddate=201406");
   ASSERT_EQ(outlines.size(), 1u);
   ASSERT_FALSE(outlines[0]["GoodOutlines"].empty());
   EXPECT_EQ(outlines[0]["GoodOutlines"][0]["QuestionCount"], 2);
@@ -117,29 +122,37 @@ TEST_F(ReportTabHandlersTest, PercentilesOfSubjectsAndOutlines) {
             ordered_json::array());
   // 20002's view: at or below nobody but itself among two: 50.0, a good one.
   const auto other = StandinAccounts::issueToken(store(), "20002");
-  EXPECT_EQ(get("/report/mysubjectgrouppr?begindate=201405&enddate=201405&accessToken=" + other)[0]["PrInfo"][0]["Pr"],
+  EXPECT_EQ(get("/report/mysubjectgrouppr?begindate=201405&enddate=201405&accessToken=" +
+                other)[0]["PrInfo"][0]["Pr"],
             50.0);
   for (const char* bad : {"begindate=201301&enddate=201406", "begindate=2014-05&enddate=201406",
                           "begindate=201413&enddate=201406"})
     EXPECT_EQ(ask(std::string("/report/mysubjectgrouppr?") + bad)["error"], "10003") << bad;
-  EXPECT_EQ(ask("/report/getusersubjectgoodandbadoutlineprs?subjectid=x&begindate=201405&enddate=201406")["error"],
-            "10003");
+  EXPECT_EQ(
+      ask("/report/getusersubjectgoodandbadoutlineprs?subjectid=x&begindate=201405&enddate=201406")["error"],
+      "10003");
 }
 
 // The queries of the rankings and the trend read indexes, not whole tables.
 TEST_F(ReportTabHandlersTest, RankQueriesUseIndexes) {
   const auto plan = [&](const std::string& sql, const std::vector<StandinStore::Value>& values) {
     std::string text;
-    for (const auto& row : store().query("EXPLAIN QUERY PLAN " + sql, values)) text += row.at("detail").value_or("") + "\n";
+    for (const auto& row : store().query("EXPLAIN QUERY PLAN " + sql, values))
+      text += row.at("detail").value_or("") + "\n";
     return text;
   };
   for (const auto& [sql, values] : std::vector<std::pair<std::string, std::vector<StandinStore::Value>>>{
-           {"SELECT user_id, SUM(count) AS total FROM pupil_days WHERE days_before > ? GROUP BY user_id", {"3"}},
-           {"SELECT user_id, days_before, count FROM pupil_days WHERE days_before BETWEEN ? AND ?", {"0", "3"}},
-           {"SELECT user_id, COUNT(*) AS total FROM pupil_answers WHERE day < ? GROUP BY user_id", {"2014-05-01"}},
-           {"SELECT user_id, day, COUNT(*) AS total FROM pupil_answers WHERE day BETWEEN ? AND ? GROUP BY user_id, day",
+           {"SELECT user_id, SUM(count) AS total FROM pupil_days WHERE days_before > ? GROUP BY user_id",
+            {"3"}},
+           {"SELECT user_id, days_before, count FROM pupil_days WHERE days_before BETWEEN ? AND ?",
+            {"0", "3"}},
+           {"SELECT user_id, COUNT(*) AS total FROM pupil_answers WHERE day < ? GROUP BY user_id",
+            {"2014-05-01"}},
+           {"SELECT user_id, day, COUNT(*) AS total FROM pupil_answers WHERE day BETWEEN ? AND ? GROUP BY "
+            "user_id, day",
             {"2014-05-01", "2014-05-14"}},
-           {"SELECT m.user_id FROM pupil_marks m WHERE m.day BETWEEN ? AND ?", {"2014-05-01", "2014-05-31"}}}) {
+           {"SELECT m.user_id FROM pupil_marks m WHERE m.day BETWEEN ? AND ?",
+            {"2014-05-01", "2014-05-31"}}}) {
     const auto text = plan(sql, values);
     EXPECT_NE(text.find("USING"), std::string::npos) << sql << "\n" << text;
     EXPECT_EQ(text.find("SCAN pupil_days\n"), std::string::npos) << text;

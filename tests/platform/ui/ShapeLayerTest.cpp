@@ -4,8 +4,8 @@
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/GlyphRenderer.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/ViewRasteriser.h"
 
 namespace zorbe::platform {
