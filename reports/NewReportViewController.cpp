@@ -284,9 +284,9 @@ void NewReportViewController::reSetReportDataSourceFromServer() {
   });
 }
 
-void NewReportViewController::rebuildRankLists() {
+void NewReportViewController::rebuildRankLists(std::weak_ptr<NewReportViewController> weak) {
   auto lists = std::make_shared<RankLists>(readRankLists());
-  platform::dispatchMain([weak = weakSelf(), lists] {
+  platform::dispatchMain([weak, lists] {
     auto me = weak.lock();
     if (!me) return;
     me->rankView->rankArray = std::move(lists->all);
@@ -300,7 +300,7 @@ void NewReportViewController::fetchRanking(int which) {
   platform::dispatchGlobal(platform::QueuePriority::High, [weak = weakSelf(), which] {
     const auto& kind = kRankings[which];
     const auto file = ReportRequestData::reportFile(kind.folder);
-    if (auto me = weak.lock()) me->rebuildRankLists();
+    rebuildRankLists(weak);
     const auto outcome = ServiceRequest(*kind.endpoint)
                              .query(kind.first, kind.firstValue)
                              .query(kind.second, kind.secondValue)

@@ -77,7 +77,8 @@ class NewReportViewController : public platform::ViewController, public RankView
   void applyMonths(const std::optional<std::string>& text);
   void showEmptyStateUnlessRanks();
   void fetchRanking(int which);
-  void rebuildRankLists();
+  // Background work: the lists from the files, handed to the screen on the main thread.
+  static void rebuildRankLists(std::weak_ptr<NewReportViewController> weak);
   void push(std::shared_ptr<platform::ViewController> screen);
   std::weak_ptr<NewReportViewController> weakSelf();
 };

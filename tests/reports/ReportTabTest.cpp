@@ -23,7 +23,9 @@
 #include "reports/SVTopScrollView.h"
 #include "reports/TipView.h"
 #include "tests/content/ContentFixture.h"
+#include "tests/support/ManualTime.h"
 #include "tests/support/StandinFixture.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace zorbe::test {
 namespace {
@@ -166,6 +168,30 @@ TEST_F(ReportTabTest, RankingsAreFetchedStoredAndShown) {
       EXPECT_EQ(badge->text, std::to_string(rank));
     }
   }
+
+  // The nationwide reply selects the nationwide tab, whichever was selected.
+  scriptRankings(ranking({"甲"}), ranking({"甲"}), R"({"DataList":[]})");
+  view.friendRankBtnClick();
+  appearAgain();
+  EXPECT_EQ(view.rankType, 1);
+  EXPECT_EQ(names(view.dataArray), (std::vector<std::string>{"甲"}));
+  EXPECT_FALSE(view.findById("addFriend"));
+}
+
+// At 01:00 on the first of a month the trend asks for that one day.
+TEST_F(ReportTabTest, TheTrendOfTheFirstOfTheMonthIsOneDay) {
+  TimeZoneGuard zone;
+  ManualTime time(*platform::time::parse("2024-03-01 01:00", "yyyy-MM-dd HH:mm", "Asia/Shanghai"));
+  scriptRankings("[]", "[]", R"({"DataList":[]})");
+  show();
+  const auto trend = standin_.requestsTo(kTrend);
+  ASSERT_EQ(trend.size(), 1u);
+  EXPECT_EQ(trend[0].param("startdate"), "2024-03-01");
+  EXPECT_EQ(trend[0].param("enddate"), "2024-03-01");
+  const auto subjects = standin_.requestsTo(kSubjects);
+  ASSERT_EQ(subjects.size(), 1u);
+  EXPECT_EQ(subjects[0].param("begindate"), "202310");
+  EXPECT_EQ(subjects[0].param("enddate"), "202404");
 }
 
 // Replies of another form keep the last good file: an error, junk, a friends' list that is null.
