@@ -28,12 +28,18 @@
 #include "content/AnswerUploadBackoff.h"
 #include "content/Paper.h"
 #include "content/Question.h"
+#include "content/QuestionExpand.h"
+#include "content/QuestionExpandTool.h"
 #include "content/QuestionUserAttributes.h"
+#include "content/RankCacheFile.h"
 #include "content/UploadWorkItem.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/text/BoundedJson.h"
 #include "platform/text/Text.h"
+#include "reports/DoQuestionRank.h"
+#include "reports/RankCache.h"
 #include "social/MessageNotice.h"
 #include "social/MsgModel.h"
 #include "tests/content/ContentFixture.h"
@@ -329,6 +335,42 @@ const std::map<std::string, Caller>& callers() {
           platform::RunLoop::main().runPending();
           return std::nullopt;
         }}},
+      {"plan_getcheckquestions",
+       {[](auto&) {
+          QuestionExpand note;
+          note.currentPaperID = "61";
+          note.currentQuestionID = "900101";
+          note.beizhuContent = "我的备注";
+          QuestionExpandTool::addQuestionExpand(note);
+        },
+        [](auto&, auto&, auto&) {
+          Paper().downLoadPizhu("61");
+          platform::waitForGlobalQueues();
+          return std::nullopt;
+        }}},
+      {"report_getuserdoquestioncountgapinfo",
+       {nullptr,
+        [](auto&, const ServiceEndpoint& endpoint, auto&) -> std::optional<std::string> {
+          // A failed refresh keeps the last rank (none here): the stored cache takes nothing from the
+          // reply, and the banner is the one of no figures.
+          Single::sharedSingle().setIsDoQuestionRank(false);
+          std::error_code error;
+          std::filesystem::remove(RankCacheFile::path("7"), error);
+          std::vector<std::optional<RankBanner>> banners;
+          DoQuestionRank::showBanner = [&](const std::optional<RankBanner>& banner) {
+            banners.push_back(banner);
+          };
+          DoQuestionRank::getDoQuestionRank();
+          BadRepliesTest::runUntil([] { return RankCache::refreshesRunning() == 0; }, allowance(endpoint));
+          RankCacheFile::waitForStores();
+          DoQuestionRank::showBanner = nullptr;
+          const auto stored = RankCache::parseFile(platform::readFile(RankCacheFile::path("7")));
+          EXPECT_FALSE(stored.is_object() && stored.contains("DoQuestionCountUserRanks")) << stored.dump();
+          const ordered_json none = {{"MyDayQuestionCount", 0}};
+          EXPECT_EQ(banners, (std::vector<std::optional<RankBanner>>{
+                                 DoQuestionRank::bannerFor(0, DoQuestionRank::figuresOf(none))}));
+          return std::nullopt;
+        }}},
       {"msg_getall",
        {nullptr,
         [](auto&, auto&, auto&) {
@@ -390,11 +432,9 @@ const std::set<std::string>& screenCallers() {
       "oauth2_forgetpwd",
       "oauth2_authuser",
       "oauth2_authuser_registration",
-      "plan_getcheckquestions",
       "question_outlinepr_m",
       "report_getpaperpr",
       "report_getpaperoutlinepr",
-      "report_getuserdoquestioncountgapinfo",
       "user_getinfo",
       "user_bindmyvisitid",
       "oauth2_authtmpuser",
@@ -437,7 +477,7 @@ TEST_P(BadRepliesTest, TheCallerWritesNothingAndEndsWithinTheTimeOut) {
   const auto& [name, endpoint] = GetParam();
   const auto found = callers().find(name);
   if (found == callers().end()) {
-    GTEST_SKIP() << name << ": no caller outside the screens";
+    GTEST_SKIP() << name << (screenCallers().count(name) ? ": its caller is a screen" : ": no caller yet");
   }
   const Caller& caller = found->second;
   if (caller.prepare) caller.prepare(*this);
