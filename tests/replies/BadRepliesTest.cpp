@@ -197,6 +197,7 @@ class BadRepliesTest : public ContentTest, public ::testing::WithParamInterface<
   }
   void TearDown() override {
     AnswerUploadBackoff::shared().cancelAll();
+    PushChannel::shared().resetForTesting();
     ContentTest::TearDown();
   }
 
@@ -401,6 +402,15 @@ const std::map<std::string, Caller>& callers() {
           MessageNotice::GetTheMsgNoticeFromServer();
           return std::nullopt;
         }}},
+      {"msg_savepushuser",
+       {[](auto&) {
+          PushChannel::shared().setBaiduPushDic({{"user_id", "u-1"}, {"channel_id", "c-1"}});
+        },
+        [](auto&, auto&, auto&) {
+          PushChannel::shared().bindBaiduPush([] { return std::string("7"); });
+          platform::waitForGlobalQueues();
+          return std::nullopt;
+        }}},
       {"msg_ExitPushUser",
        {nullptr,
         [](auto&, auto&, auto&) {
@@ -423,7 +433,6 @@ const std::set<std::string>& screenCallers() {
       "file_addresource",
       "user_updatestudent",
       "oauth2_changepassword",
-      "msg_savepushuser",
       "oauth2_updateuser",
       "oauth2_access_token",
       "oauth2_checkmobile",
@@ -485,10 +494,12 @@ TEST_P(BadRepliesTest, TheCallerWritesNothingAndEndsWithinTheTimeOut) {
     SCOPED_TRACE(bad.name);
     const std::string before = databaseText();
     standin.script(endpoint->path, bad.make(*endpoint));
+    const std::size_t sentBefore = standin.requestsTo(endpoint->path).size();
     const auto start = Clock::now();
     std::optional<std::string> failure;
     ASSERT_NO_THROW(failure = caller.call(*this, *endpoint, bad));
     EXPECT_LE(Clock::now() - start, allowance(*endpoint));
+    EXPECT_GT(standin.requestsTo(endpoint->path).size(), sentBefore) << "the caller sent nothing";
     if (failure) {
       EXPECT_TRUE(readable(*failure)) << *failure;
     }
