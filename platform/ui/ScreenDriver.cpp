@@ -64,6 +64,12 @@ bool pictureMatches(const std::string& picture, const std::string& target) {
   return !picture.empty() && (picture == target || picture == target + ".png");
 }
 
+// A value as compact JSON; bytes that are no UTF-8 (typed, or from a reply) become U+FFFD instead of
+// throwing.
+std::string printed(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 // `json` is the view's own description; its children are those of the view's subviews that it
 // describes, in the same order.
 void render(const View& view, const nlohmann::ordered_json& json, int depth, std::ostream& out) {
@@ -93,7 +99,7 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   if (!text.empty()) out << " \"" << replaceLineBreaks(text) << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
   for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page", "text", "links"})
-    if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
+    if (json.contains(flag)) out << " " << flag << "=" << printed(json[flag]);
   out << "\n" << children.str();
 }
 
@@ -127,7 +133,7 @@ bool ScreenDriver::screenContains(const std::string& text) {
       return true;
     auto web = std::dynamic_pointer_cast<WebView>(v);
     if (!web) continue;
-    if (!web->pageState().is_null() && web->pageState().dump().find(text) != std::string::npos) return true;
+    if (!web->pageState().is_null() && printed(web->pageState()).find(text) != std::string::npos) return true;
     if (web->pageState().is_null() && web->text().find(text) != std::string::npos) return true;
   }
   return false;

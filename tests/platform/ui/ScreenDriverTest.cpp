@@ -99,6 +99,15 @@ TEST_F(ScreenDriverTest, ScriptTypesTapsWaitsAndExpects) {
   EXPECT_NE(driver.screenText().find("\"两行\\n文字\""), std::string::npos);
 }
 
+// Bytes that are no UTF-8 (typed, or from a reply shown on the screen) print as replacement
+// characters; they once ended the program from inside "show".
+TEST_F(ScreenDriverTest, ShowAndExpectPrintTextsThatAreNoUtf8) {
+  ASSERT_TRUE(driver.run("type #name a\xff\xfe b").ok);
+  ASSERT_NO_THROW(EXPECT_TRUE(driver.run("show").ok));
+  EXPECT_NE(output.str().find("text=\"a\xEF\xBF\xBD\xEF\xBF\xBD b\""), std::string::npos) << output.str();
+  ASSERT_NO_THROW(driver.run("expect nothing like it"));
+}
+
 TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
   struct Case {
     const char* line;
