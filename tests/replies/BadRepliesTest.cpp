@@ -40,6 +40,7 @@
 #include "platform/text/Text.h"
 #include "reports/DoQuestionRank.h"
 #include "reports/RankCache.h"
+#include "reports/ReportRequestData.h"
 #include "social/MessageNotice.h"
 #include "social/MsgModel.h"
 #include "tests/content/ContentFixture.h"
@@ -336,6 +337,18 @@ const std::map<std::string, Caller>& callers() {
           platform::RunLoop::main().runPending();
           return std::nullopt;
         }}},
+      {"report_mysubjectgrouppr",
+       {nullptr,
+        [](auto&, auto&, auto&) -> std::optional<std::string> {
+          if (ReportRequestData::getReportSubjectPrFromServer()) return std::nullopt;
+          return std::string("no subject ranks");
+        }}},
+      {"report_getusersubjectgoodandbadoutlineprs",
+       {nullptr,
+        [](auto&, auto&, auto&) -> std::optional<std::string> {
+          if (ReportRequestData::getPointsPrFromServer()) return std::nullopt;
+          return std::string("no outline ranks");
+        }}},
       {"plan_getcheckquestions",
        {[](auto&) {
           QuestionExpand note;
@@ -444,6 +457,9 @@ const std::set<std::string>& screenCallers() {
       "question_outlinepr_m",
       "report_getpaperpr",
       "report_getpaperoutlinepr",
+      "report_gettopicranking",
+      "report_getusersdoquestionrank",
+      "report_getnearlydaysranking",
       "user_getinfo",
       "user_bindmyvisitid",
       "oauth2_authtmpuser",
