@@ -24,8 +24,9 @@ class Window;
 //   tap TEXT | #id       tap the view with that text, picture name or id (else the http(s)
 //                        link of that text in a shown page)
 //   type #id TEXT        type TEXT into a text field or text view ("" types nothing); a date
-//                        picker takes a day as yyyy-MM-dd
-//   swipe left|right     swipe across the screen
+//                        picker takes a day as yyyy-MM-dd; TEXT ending in \n then presses the
+//                        field's return key
+//   swipe left|right|up|down  swipe across the screen (a sheet's downward swipe closes it)
 //   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
 //   back                 go back one screen
 //   tab N                choose tab N (counted from 1)
@@ -34,6 +35,8 @@ class Window;
 //   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
 //   open NAME            push the screen NAME (made by `screenMaker`) on the visible navigation stack
 //   scan TEXT            the visible scanner receives a camera frame holding the QR code TEXT
+//                        (the sharing kit's share view is an action sheet: `tap 发送`, `tap 发送失败`
+//                        or `tap 取消` plays the share's success, failure or cancel)
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
 //   resign | activate    the application resigns or regains the active state (its notifications)
