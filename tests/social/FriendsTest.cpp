@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/AppSettings.h"
 #include "app/ServiceEndpoints.h"
@@ -19,6 +21,7 @@
 #include "social/myErWeiMaViewController.h"
 #include "standin/StandinAccounts.h"
 #include "tests/support/DatabaseSandbox.h"
+#include "tests/support/FileReplacements.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
@@ -90,6 +93,35 @@ TEST_F(FriendsStandinTest, CacheKeepsOnlyListsAndIsNamedByDigits) {
     EXPECT_EQ(FriendsListCache::replacesCache(c.reply, ServiceRequest::parseReply(c.reply)), c.replaces)
         << c.reply;
   }
+}
+
+// Readers on the main thread while the fetch writes: each read is one whole list, old or new, and
+// every write is one rename onto the file.
+TEST_F(FriendsStandinTest, AReadDuringAWriteGetsOneWholeFile) {
+  auto listOf = [](int n) {
+    ordered_json list = ordered_json::array();
+    for (int i = 0; i < n; ++i) list.push_back({{"ID", i}, {"RealName", std::string(200, 'x')}});
+    return ordered_json{{"DataList", list}, {"Count", n}};
+  };
+  ASSERT_TRUE(FriendsListCache::writeFriendsDicToDocument(listOf(10), "10001"));
+  test::FileReplacements replacements(*FriendsListCache::fileOf("10001"));
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int round = 0; round < 40; ++round)
+      FriendsListCache::writeFriendsDicToDocument(listOf(round % 2 ? 10 : 2000), "10001");
+    writing = false;
+  });
+  int reads = 0;
+  while (writing || reads == 0) {
+    const auto read = FriendsListCache::readFriendsDicFromDocumentStudentName("10001");
+    ASSERT_TRUE(read.contains("DataList"));
+    const auto count = read["Count"].get<int>();
+    ASSERT_TRUE(count == 10 || count == 2000);
+    ASSERT_EQ(read["DataList"].size(), static_cast<std::size_t>(count));
+    ++reads;
+  }
+  writer.join();
+  EXPECT_EQ(replacements.count(), 40);
 }
 
 TEST_F(FriendsStandinTest, ScanAcceptsOnlyTheDownloadHostsLinkWithADigitID) {
