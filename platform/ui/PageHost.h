@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/ui/Picture.h"
+
 namespace zorbe::platform {
 
 // What runs a web view's page: it takes the page's document once the web view has loaded it and
@@ -28,6 +30,10 @@ class PageHost {
   virtual void postMessage(const std::string& name, const nlohmann::ordered_json& value) = 0;
   // What the page reported it shows (null when it reported nothing).
   virtual nlohmann::ordered_json pageState() const = 0;
+  // A picture of the page as it is shown, at the web view's size in points, for screenshots; a
+  // host that cannot make one gives a null picture (the headless one), and the screenshot shows the
+  // page's text instead.
+  virtual Picture snapshotPicture() const { return {}; }
 
   void setReplyHandler(ReplyHandler handler) { replyHandler_ = std::move(handler); }
 
