@@ -1,9 +1,9 @@
 #include "social/FriendCell.h"
 
 #include "app/ApplicationFont.h"
-#include "app/ImageDownloadCache.h"
 #include "app/PictureAddress.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageDownloadCache.h"
 
 namespace zorbe {
 
@@ -33,7 +33,8 @@ std::shared_ptr<FriendCell> FriendCell::cellWithTableView(TableView& table) {
 
 void FriendCell::setDatalist(const DataList& user) {
   nameLabe->text = user.realName;
-  ImageDownloadCache::shared().show(iconImageView, pictureAddress(user.picture), Picture::named("user"));
+  ImageDownloadCache::shared().setImage(iconImageView, pictureAddress(user.picture).value_or(""),
+                                        Picture::named("user"));
 }
 
 }  // namespace zorbe

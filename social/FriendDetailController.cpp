@@ -1,7 +1,6 @@
 #include "social/FriendDetailController.h"
 
 #include "app/ApplicationFont.h"
-#include "app/ImageDownloadCache.h"
 #include "app/PictureAddress.h"
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
@@ -9,6 +8,7 @@
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -35,8 +35,8 @@ std::shared_ptr<View> FriendDetailController::personPanel(const ordered_json& re
   auto panel = std::make_shared<View>(Rect{0, 0, width, 75});
   panel->setBackgroundColor(Color::clear());
   auto avatar = std::make_shared<ImageView>(Rect{10, 8, 59, 59});
-  ImageDownloadCache::shared().show(avatar, pictureAddress(shownText(reply, "Picture")),
-                                    Picture::named("user"));
+  ImageDownloadCache::shared().setImage(avatar, pictureAddress(shownText(reply, "Picture")).value_or(""),
+                                        Picture::named("user"));
   panel->addSubview(avatar);
   auto name = std::make_shared<Label>(Rect{82, 0, width - 82, 44});
   name->text = shownText(reply, "RealName");

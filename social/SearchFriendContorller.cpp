@@ -1,12 +1,12 @@
 #include "social/SearchFriendContorller.h"
 
-#include "app/ImageDownloadCache.h"
 #include "app/PictureAddress.h"
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPopup.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
@@ -45,7 +45,8 @@ void SearchFriendCell::setList(const DataList& user) {
   imageView()->layer.cornerRadius = 3;
   imageView()->layer.masksToBounds = true;
   imageView()->contentMode = ContentMode::Center;
-  ImageDownloadCache::shared().show(imageView(), pictureAddress(user.picture), Picture::named("user"));
+  ImageDownloadCache::shared().setImage(imageView(), pictureAddress(user.picture).value_or(""),
+                                        Picture::named("user"));
   textLabel()->text = user.realName;
   detailTextLabel()->text = user.gradeName;
 }

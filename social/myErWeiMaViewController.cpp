@@ -1,7 +1,6 @@
 #include "social/myErWeiMaViewController.h"
 
 #include "app/ApplicationFont.h"
-#include "app/ImageDownloadCache.h"
 #include "app/PageViewLog.h"
 #include "app/PictureAddress.h"
 #include "app/ServiceEndpoints.h"
@@ -10,6 +9,7 @@
 #include "platform/kits/QrCodeImage.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/NavigationController.h"
 #include "social/InviteLink.h"
 #include "social/VBShareView.h"
@@ -57,7 +57,8 @@ InvitedPersonCell::InvitedPersonCell(std::string reuseIdentifier)
 
 void InvitedPersonCell::setInvitedPerson(const InvitedPerson& person) {
   invitedPerson = person;
-  ImageDownloadCache::shared().show(iconView, pictureAddress(person.icon), Picture::named("user@2x.png"));
+  ImageDownloadCache::shared().setImage(iconView, pictureAddress(person.icon).value_or(""),
+                                        Picture::named("user@2x.png"));
   nameLabel->text = person.name;
 }
 
