@@ -133,7 +133,9 @@ std::shared_ptr<const GlyphRenderer::Glyph> GlyphRenderer::glyph(char32_t charac
       FT_Outline_Embolden(&slot->outline, extra);
     }
     out->advance = static_cast<double>(slot->advance.x + extra) / 64;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+    // Anti-aliased coverage, rows top to bottom (the renderer's normal output).
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
+        slot->bitmap.pitch >= static_cast<int>(slot->bitmap.width)) {
       const FT_Bitmap& bitmap = slot->bitmap;
       out->width = static_cast<int>(bitmap.width);
       out->height = static_cast<int>(bitmap.rows);

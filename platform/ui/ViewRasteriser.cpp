@@ -123,6 +123,9 @@ struct BitmapSampler {
   }
 };
 
+// Control characters (tabs, carriage returns) take no room and leave no ink.
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
 struct Character {
   char32_t code;
   std::string bytes;
@@ -158,38 +161,52 @@ double modelWidth(const TextLine& line, const std::vector<Style>& styles) {
 
 // Cuts the line to `width` with an ellipsis where the mode puts one: the last line shown of a text
 // that goes on, or a line too wide both by the layouts' font-metric model and by its glyphs
-// (`measure`). A line that the model fits is condensed when drawn instead (paintLine).
+// (`advance`: one character's, in points). A line that the model fits is condensed when drawn instead
+// (paintLine).
 void truncate(TextLine& line, const std::vector<Style>& styles, double width, LineBreakMode mode,
-              bool textFollows, const std::function<double(const TextLine&)>& measure) {
+              bool textFollows, const std::function<double(const Character&)>& advance) {
   if (mode != LineBreakMode::TruncateTail && mode != LineBreakMode::TruncateHead &&
       mode != LineBreakMode::TruncateMiddle)
     return;
   if (line.empty()) return;
-  if (!textFollows && (modelWidth(line, styles) <= width + 1e-9 || measure(line) <= width + 1e-9)) return;
+  std::vector<double> widths;
+  double total = 0;
+  for (const auto& c : line) total += widths.emplace_back(advance(c));
+  if (!textFollows && (modelWidth(line, styles) <= width + 1e-9 || total <= width + 1e-9)) return;
   const std::size_t ellipsisStyle =
       mode == LineBreakMode::TruncateHead ? line.front().style : line.back().style;
   const Character ellipsis{U'…', "…", ellipsisStyle};
-  auto withEllipsis = [&] {
-    TextLine out = line;
-    if (mode == LineBreakMode::TruncateHead)
-      out.insert(out.begin(), ellipsis);
-    else if (mode == LineBreakMode::TruncateMiddle)
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>((out.size() + 1) / 2), ellipsis);
-    else
-      out.push_back(ellipsis);
-    return out;
-  };
-  const TextLine whole = line;
-  while (!line.empty() && measure(withEllipsis()) > width + 1e-9) {
-    if (mode == LineBreakMode::TruncateHead)
-      line.erase(line.begin());
-    else if (mode == LineBreakMode::TruncateMiddle)
-      line.erase(line.begin() + static_cast<std::ptrdiff_t>(line.size() / 2));
-    else
-      line.pop_back();
+  const double room = width - advance(ellipsis) + 1e-9;
+  // The characters kept: `front` from the start and `back` from the end, as many as fit.
+  const std::size_t n = line.size();
+  std::size_t front = 0, back = 0;
+  double used = 0;
+  for (std::size_t kept = 0; kept < n; ++kept) {
+    const bool fromFront =
+        mode == LineBreakMode::TruncateTail || (mode == LineBreakMode::TruncateMiddle && front <= back);
+    const double w = fromFront ? widths[front] : widths[n - 1 - back];
+    if (used + w > room) break;
+    used += w;
+    (fromFront ? front : back) += 1;
   }
   // An ellipsis alone says less than the text: that is drawn condensed instead.
-  line = line.empty() && !textFollows ? whole : withEllipsis();
+  if (front + back == 0 && !textFollows) return;
+  TextLine out(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(front));
+  out.push_back(ellipsis);
+  out.insert(out.end(), line.end() - static_cast<std::ptrdiff_t>(back), line.end());
+  line = std::move(out);
+}
+
+// The start of a text that fills `lines` lines of `width` points in a font of `smallestSize` or
+// more and goes on past them (every character advances at least half the size), so that a text of
+// megabytes is not wrapped whole; shorter texts as they are.
+std::string prefixThatFills(const std::string& text, std::size_t lines, double width, double smallestSize) {
+  constexpr std::size_t kAlwaysWhole = 2000;
+  if (text.size() <= kAlwaysWhole || !(smallestSize > 0) || !std::isfinite(width)) return text;
+  const double perLine = std::ceil(std::max(width, 0.0) / (smallestSize / 2)) + 2;
+  const double most = perLine * static_cast<double>(std::max<std::size_t>(lines, 1)) + 16;
+  if (most >= static_cast<double>(text.size())) return text;
+  return text::prefixOfWholeCharacters(text, static_cast<std::size_t>(most));
 }
 
 // The lines of `text` in `styles` (byte ranges: style i runs to ends[i]) wrapped within `width`
@@ -437,11 +454,13 @@ class TreePainter {
             ? static_cast<std::size_t>(std::max(1.0, std::floor((b.height() + label.lineSpacing) / step)))
             : 1;
     if (label.numberOfLines > 0) fitting = std::min(fitting, static_cast<std::size_t>(label.numberOfLines));
+    double smallest = measure.size;
+    for (const auto& style : styles) smallest = std::min(smallest, style.font.size);
+    const std::string shown = prefixThatFills(label.text, fitting, b.width(), smallest);
     bool follows = false;
-    auto lines =
-        wrapLines(label.text, ends, measure, label.numberOfLines == 1 ? 0 : b.width(), fitting, &follows);
+    auto lines = wrapLines(shown, ends, measure, label.numberOfLines == 1 ? 0 : b.width(), fitting, &follows);
     const double ppp = pixelsPerPoint(toDevice);
-    const auto glyphWidth = [&](const TextLine& line) { return drawnWidth(line, styles, ppp); };
+    const auto glyphWidth = [&](const Character& c) { return drawnWidth({c}, styles, ppp); };
     for (std::size_t i = 0; i < lines.size(); ++i)
       truncate(lines[i], styles, b.width(), label.lineBreakMode, follows && i + 1 == lines.size(),
                glyphWidth);
@@ -451,12 +470,12 @@ class TreePainter {
 
   void paintField(RasterSurface& surface, const TextField& field, const AffineTransform& toDevice,
                   const RasterClip& clip, float opacity) {
-    const std::string text = field.displayText();
-    if (text.empty()) return;
     const Rect b = field.bounds();
+    const std::string shown = prefixThatFills(field.displayText(), 1, b.width(), field.font.size);
+    if (shown.empty()) return;
     const std::vector<Style> styles{{field.font, field.text().empty() ? kPlaceholderGrey : field.textColor}};
     bool follows = false;
-    auto lines = wrapLines(text, {text.size()}, field.font, 0, 1, &follows);
+    auto lines = wrapLines(shown, {shown.size()}, field.font, 0, 1, &follows);
     // A field shows its text on one line, cut at its edges.
     const RasterClip inside = clipTo(clip, toDevice, b, 0);
     paintLines(surface, lines, styles, b, field.textAlignment, true, 0, Color::clear(), toDevice, inside,
@@ -566,6 +585,7 @@ class TreePainter {
     const auto toLocal = inverse(toDevice);
     if (!toLocal) return;
     for (const auto& c : line) {
+      if (isControl(c.code)) continue;
       const auto& style = styles[c.style];
       auto glyph = glyphs_.glyph(c.code, style.font.size * ppp, style.font.bold, condense);
       if (!glyph) return;
@@ -603,6 +623,7 @@ class TreePainter {
     double width = 0;
     if (!(ppp > 0)) return width;
     for (const auto& c : line) {
+      if (isControl(c.code)) continue;
       const auto& font = styles[c.style].font;
       if (auto g = glyphs_.glyph(c.code, font.size * ppp, font.bold)) width += g->advance / ppp;
     }
