@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Picture.h"
+#include "social/myErWeiMaViewController.h"
 
 namespace zorbe {
 
@@ -247,7 +248,11 @@ void NewPersonalViewController::didSelectRowAtIndexPath(TableView& table, IndexP
   table.deselectRowAtIndexPath(indexPath, true);
   switch (indexPath.section) {
     case 0:
-      push([] { return std::make_shared<PersonInfoViewController>(); });
+      push([] {
+        auto info = std::make_shared<PersonInfoViewController>();
+        info->makeMyQRCode = [] { return std::make_shared<myErWeiMaViewController>(); };
+        return info;
+      });
       break;
     case 1:
       if (signedStudent && indexPath.row == 0) {

@@ -7,11 +7,15 @@
 
 namespace zorbe {
 
-// What a share sheet tells the screen that opened it; each is optional (an owner that does not
-// answer one ignores it).
+// The operations of ShareDelegate, for asking whether a delegate answers one.
+enum class ShareOperation { ShareToMyFriend, ShareToNormal, ShareCancel };
+
+// What a share sheet tells the screen that opened it; each is optional: the sheet asks `answers`
+// before each call and makes none the delegate does not answer.
 class ShareDelegate {
  public:
   virtual ~ShareDelegate() = default;
+  virtual bool answers(ShareOperation) const { return true; }
   // The pupil chose "我的好友".
   virtual void shareToMyFriend() {}
   // The pupil chose a messaging platform (its code).

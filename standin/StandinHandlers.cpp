@@ -8,6 +8,7 @@ StandinHandlers StandinHandlers::standard() {
   StandinHandlers handlers;
   addAccountHandlers(handlers);
   addAccountChangeHandlers(handlers);
+  addFriendHandlers(handlers);
   addContentHandlers(handlers);
   addQuestionHandlers(handlers);
   addQuestionFeedbackHandlers(handlers);

@@ -50,6 +50,7 @@
 #include "social/FriendDetailController.h"
 #include "social/MsgCenterController.h"
 #include "social/MsgModel.h"
+#include "social/MyFriendController.h"
 #include "startup/DatabaseUpgrade.h"
 
 namespace zorbe {
@@ -197,6 +198,13 @@ void AppDelegate::initViewController() {
     screen->indexOfCurrentBigQuestion = 0;
     return std::static_pointer_cast<platform::ViewController>(screen);
   };
+  // The result screen shares a paper report with a friend through the friend list in share mode.
+  ReportResultViewController::friendShareScreen = [](const nlohmann::ordered_json& postDic) {
+    auto friends = std::make_shared<MyFriendController>();
+    friends->setFromShare(true);
+    friends->setPostDic(postDic);
+    return std::static_pointer_cast<platform::ViewController>(friends);
+  };
   login->screenFactories = {
       {"userMoblieAuthController", [] { return std::make_shared<userMoblieAuthController>(); }},
       {"findPWDAuthMobileController", [] { return std::make_shared<findPWDAuthMobileController>(); }},
@@ -275,6 +283,9 @@ MissionScreens AppDelegate::missionScreens() {
 void AppDelegate::wirePersonalTab(NewPersonalViewController& personal) {
   personal.makeClassChart = [] { return makeShellScreen("ClassChartViewController"); };
   personal.makeWrongQuestions = [] { return wrongQuestionBook(); };
+  personal.makeFriends = [] {
+    return std::static_pointer_cast<platform::ViewController>(std::make_shared<MyFriendController>());
+  };
   personal.makeMessages = [] {
     return std::static_pointer_cast<platform::ViewController>(std::make_shared<MsgCenterController>());
   };

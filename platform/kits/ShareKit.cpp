@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/ButtonPopup.h"
+
 namespace zorbe::platform {
 
 namespace {
@@ -88,11 +90,86 @@ void ShareKit::resetForTesting() {
   callbackSchemes_.clear();
   openedURLs_.clear();
   published_.clear();
+  pending_ = nullptr;
+  sheet_.reset();
 }
 
 void ShareKit::publish(Publication publication) {
   std::lock_guard lock(mutex_);
   published_.push_back(std::move(publication));
+}
+
+namespace {
+
+std::string platformName(int type) {
+  switch (type) {
+    case 22:
+      return "微信好友";
+    case 23:
+      return "微信朋友圈";
+    case 24:
+      return "QQ好友";
+    case 6:
+      return "QQ空间";
+    default:
+      return "平台 " + std::to_string(type);
+  }
+}
+
+}  // namespace
+
+void ShareKit::showShareView(Publication publication, ShareResultHandler handler) {
+  if (isSharing()) finishShare(ShareState::Cancel);
+  const std::string title =
+      (publication.optionsTitle.empty() ? std::string("分享") : publication.optionsTitle) + "到" +
+      platformName(publication.type);
+  publish(publication);
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = handler;
+  }
+  if (handler) handler({ShareState::Begin, 0, {}});
+  auto sheet = std::make_shared<ActionSheet>(title, std::weak_ptr<ActionSheetDelegate>{}, "取消",
+                                             std::string(), std::vector<std::string>{"发送", "发送失败"});
+  sheet->onClick = [this](ActionSheet& shown, long index) {
+    {
+      // The sheet is closing by itself.
+      std::lock_guard lock(mutex_);
+      sheet_.reset();
+    }
+    if (index == shown.cancelButtonIndex)
+      finishShare(ShareState::Cancel);
+    else
+      finishShare(index == 0 ? ShareState::Success : ShareState::Fail);
+  };
+  {
+    std::lock_guard lock(mutex_);
+    sheet_ = sheet;
+  }
+  sheet->show();
+}
+
+bool ShareKit::isSharing() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(pending_);
+}
+
+void ShareKit::finishShare(ShareState state) {
+  ShareResultHandler handler;
+  std::shared_ptr<void> sheet;
+  {
+    std::lock_guard lock(mutex_);
+    handler = std::move(pending_);
+    pending_ = nullptr;
+    sheet = std::move(sheet_);
+  }
+  if (auto shown = std::static_pointer_cast<ActionSheet>(sheet); shown && shown->isVisible())
+    shown->dismissWithClickedButtonIndex(shown->cancelButtonIndex, false);
+  if (!handler) return;
+  ShareResponse response{state, 0, {}};
+  if (state == ShareState::Success) response = {state, 200, "分享成功"};
+  if (state == ShareState::Fail) response = {state, -22003, "发送失败"};
+  handler(response);
 }
 
 std::vector<ShareKit::Publication> ShareKit::published() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,10 +38,32 @@ class ShareKit {
     std::string content;
     std::string iconName;
     std::string url;
-    int type = 0;  // the platform type the person chose
+    int type = 0;                // the platform type the person chose
+    std::string defaultContent;  // the text the kit shows when the content is empty
+    std::string description;
+    int mediaType = 0;         // 2: news (a web page with title, description and thumbnail)
+    std::string optionsTitle;  // the title of the kit's share view
   };
   void publish(Publication publication);
   std::vector<Publication> published() const;
+
+  // The states a share reports to its handler: begun when the kit's share view opens, then one of
+  // success, failure or cancelled when the person leaves it.
+  enum class ShareState { Begin, Success, Fail, Cancel };
+  struct ShareResponse {
+    ShareState state;
+    int code = 0;
+    std::string description;
+  };
+  using ShareResultHandler = std::function<void(const ShareResponse&)>;
+  // The kit's share view for a platform: the publication is recorded, the handler hears Begin at
+  // once, and the view (an action sheet "分享到…" on the main thread) offers the outcomes a person
+  // plays: "发送" (success), "发送失败" (failure) and "取消" (cancelled). Only one share is open at
+  // a time; a new one cancels the one before.
+  void showShareView(Publication publication, ShareResultHandler handler);
+  // Whether a share view is open, and its end as a test plays it (the same as the sheet's buttons).
+  bool isSharing() const;
+  void finishShare(ShareState state);
 
   // --- what was asked, for tests ---
   std::string registeredAppKey() const;
@@ -54,6 +78,8 @@ class ShareKit {
   std::vector<std::string> callbackSchemes_;
   std::vector<std::string> openedURLs_;
   std::vector<Publication> published_;
+  ShareResultHandler pending_;
+  std::shared_ptr<void> sheet_;
 };
 
 }  // namespace zorbe::platform

@@ -1,5 +1,6 @@
 #include "platform/kits/ZBarReaderViewController.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/Application.h"
@@ -30,6 +31,13 @@ void ZBarReaderView::describeProperties(nlohmann::ordered_json& out) const {
 ZBarReaderViewController::ZBarReaderViewController()
     : scanner_(std::make_shared<ZBarImageScanner>()),
       readerView_(std::make_shared<ZBarReaderView>(scanner_)) {}
+
+namespace {
+std::atomic<bool> qrCodeReading{true};
+}  // namespace
+
+bool ZBarReaderViewController::supportsQRCodeReading() { return qrCodeReading.load(); }
+void ZBarReaderViewController::setSupportsQRCodeReading(bool supported) { qrCodeReading.store(supported); }
 
 void ZBarReaderViewController::loadView() {
   ViewController::loadView();

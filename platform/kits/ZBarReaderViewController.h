@@ -58,12 +58,22 @@ class ZBarReaderDelegate {
   virtual void imagePickerControllerDidCancel(ZBarReaderViewController& /*reader*/) {}
 };
 
+// How a reader is presented: over the whole screen, or as a form sheet (on a phone's width the
+// sheet covers the screen as well; the style is kept for the screens that ask for it).
+enum class ModalPresentationStyle { FullScreen, FormSheet };
+
 // The zbar library's reader screen: its camera view runs while the screen is shown (from
 // viewDidAppear to viewDidDisappear) and reports what it reads to the reader delegate.
 class ZBarReaderViewController : public ViewController {
  public:
   ZBarReaderViewController();
   std::string typeName() const override { return "ZBarReaderViewController"; }
+
+  // Whether the device can read QR codes with its camera (the capability switch: the program's
+  // device has a camera; a test turns it off to stand for one without).
+  static bool supportsQRCodeReading();
+  static void setSupportsQRCodeReading(bool supported);
+  ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
 
   std::shared_ptr<ZBarReaderView> readerView() const { return readerView_; }
   ZBarImageScanner& scanner() { return *scanner_; }

@@ -54,7 +54,22 @@ void Button::setBackgroundImage(const Picture& picture, unsigned state) {
   refresh();
 }
 
+void Button::setAttributedTitle(std::vector<TextRun> runs, unsigned state) {
+  attributedTitles_[state] = std::move(runs);
+  refresh();
+}
+
+std::vector<TextRun> Button::attributedTitleForState(unsigned state) const {
+  auto v = lookup(attributedTitles_, state);
+  return v ? *v : std::vector<TextRun>{};
+}
+
 std::string Button::titleForState(unsigned state) const {
+  if (auto runs = lookup(attributedTitles_, state); runs && !runs->empty()) {
+    std::string joined;
+    for (const auto& run : *runs) joined += run.text;
+    return joined;
+  }
   auto v = lookup(titles_, state);
   return v ? *v : std::string{};
 }
@@ -90,7 +105,12 @@ void Button::setHighlighted(bool highlighted) {
 }
 
 void Button::refresh() {
-  titleLabel_->text = currentTitle();
+  if (auto runs = attributedTitleForState(this->state()); !runs.empty()) {
+    titleLabel_->setAttributedRuns(std::move(runs));
+  } else {
+    titleLabel_->setAttributedRuns({});
+    titleLabel_->text = currentTitle();
+  }
   titleLabel_->textColor = currentTitleColor();
   imageView_->setImage(currentImage());
   backgroundView_->setImage(currentBackgroundImage());

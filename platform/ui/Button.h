@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
@@ -24,6 +25,10 @@ class Button : public Control {
 
   void setTitle(const std::string& title, unsigned state = ControlStateNormal);
   void setTitleColor(Color color, unsigned state = ControlStateNormal);
+  // A title in runs of their own font and colour (an attributed title); for its state it takes the
+  // place of the plain title and colour, and the title label shows the runs.
+  void setAttributedTitle(std::vector<TextRun> runs, unsigned state = ControlStateNormal);
+  std::vector<TextRun> attributedTitleForState(unsigned state) const;
   void setImage(const Picture& picture, unsigned state = ControlStateNormal);
   void setBackgroundImage(const Picture& picture, unsigned state = ControlStateNormal);
   std::string titleForState(unsigned state) const;
@@ -64,6 +69,7 @@ class Button : public Control {
   ButtonType type_;
   std::map<unsigned, std::string> titles_;
   std::map<unsigned, Color> titleColors_;
+  std::map<unsigned, std::vector<TextRun>> attributedTitles_;
   std::map<unsigned, Picture> images_, backgrounds_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<ImageView> imageView_;

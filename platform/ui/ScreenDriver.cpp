@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <istream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -509,17 +510,24 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string target = rest.substr(0, gap);
     if (target.size() < 2 || target[0] != '#' || gap == std::string::npos) return usage("type #id TEXT");
     std::string text = unquoted(rest.substr(gap + 1));
+    // A text ending in the two characters \n presses the field's return key after it.
+    const bool pressesReturn = text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0;
+    if (pressesReturn) text.resize(text.size() - 2);
     auto view = find(target);
     auto input = dynamic_cast<TextInput*>(view.get());
     if (!input) return fail("type: \"" + target + "\" is not a text input on the screen");
-    if (!input->typeText(text)) return fail("type: \"" + target + "\" refused the text");
+    if (!text.empty() && !input->typeText(text)) return fail("type: \"" + target + "\" refused the text");
+    if (pressesReturn)
+      if (auto field = dynamic_cast<TextField*>(view.get())) field->pressReturn();
     settle();
     return {};
   }
   if (command == "swipe") {
-    if (rest != "left" && rest != "right") return fail("swipe: left or right");
-    if (!swipe(rest == "left" ? SwipeLeft : SwipeRight))
-      return fail("swipe: nothing on the screen takes swipes");
+    static const std::map<std::string, SwipeDirection> kDirections = {
+        {"left", SwipeLeft}, {"right", SwipeRight}, {"up", SwipeUp}, {"down", SwipeDown}};
+    auto direction = kDirections.find(rest);
+    if (direction == kDirections.end()) return fail("swipe: left, right, up or down");
+    if (!swipe(direction->second)) return fail("swipe: nothing on the screen takes swipes");
     return {};
   }
   if (command == "pan") {

@@ -26,8 +26,9 @@ class Window;
 //                        link of that text in a shown page); a view that takes no taps passes
 //                        the touch to the nearest view above it that follows raw touches
 //   type #id TEXT        type TEXT into a text field or text view ("" types nothing); a date
-//                        picker takes a day as yyyy-MM-dd
-//   swipe left|right     swipe across the screen
+//                        picker takes a day as yyyy-MM-dd; TEXT ending in \n then presses the
+//                        field's return key
+//   swipe left|right|up|down  swipe across the screen (a sheet's downward swipe closes it)
 //   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers: a slider's thumb, a pan
 //                        gesture, a view that follows raw touches (a finger from the view's
 //                        centre) or a scroll view, whichever comes first from the view upwards
@@ -38,6 +39,8 @@ class Window;
 //   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
 //   open NAME            push the screen NAME (made by `screenMaker`) on the visible navigation stack
 //   scan TEXT            the visible scanner receives a camera frame holding the QR code TEXT
+//                        (the sharing kit's share view is an action sheet: `tap 发送`, `tap 发送失败`
+//                        or `tap 取消` plays the share's success, failure or cancel)
 //   photo FILE|cancel    the open image picker is handed the picture in FILE (PNG or JPEG), or
 //                        its person cancels
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)

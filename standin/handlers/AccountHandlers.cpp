@@ -60,7 +60,11 @@ constexpr const char* kTables =
     // The second demo account, the first one's desk mate, to chat with.
     "INSERT OR IGNORE INTO accounts (user_id, username, password, status, domain, real_name, grade_id, "
     "grade_type, wenli_type, province, city, score, user_face) VALUES ('10002', '13800000001', 'zorbe123', "
-    "'0', 'zorbe.com', '同桌小林', '7', '0', '0', '3', '27', '80', '/upload/photo/10002.jpg');";
+    "'0', 'zorbe.com', '同桌小林', '7', '0', '0', '3', '27', '80', '/upload/photo/10002.jpg');"
+    // The third demo account, a new classmate the first one invited, not yet a friend.
+    "INSERT OR IGNORE INTO accounts (user_id, username, password, status, domain, real_name, grade_id, "
+    "grade_type, wenli_type, province, city, score) VALUES ('10003', '13800000002', 'zorbe123', "
+    "'0', 'zorbe.com', '新同学小周', '7', '0', '0', NULL, NULL, '0');";
 
 }  // namespace
 

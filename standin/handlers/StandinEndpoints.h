@@ -33,5 +33,6 @@ void addRecommendHandlers(StandinHandlers& handlers);
 void addQuestionFeedbackHandlers(StandinHandlers& handlers);
 void addVideoHandlers(StandinHandlers& handlers);
 void addAccountChangeHandlers(StandinHandlers& handlers);
+void addFriendHandlers(StandinHandlers& handlers);
 
 }  // namespace zorbe::standin

@@ -193,7 +193,10 @@ TEST_F(PersonalTabTest, ATemporaryUserConvertsAndARestartSignsInByNameAndPasswor
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(*rows[0]["status"], "0");
   EXPECT_EQ(*rows[0]["password"], "conv123");
-  auto inviter = standin.server().store().query("SELECT inviter_id FROM inviters");
+  // The converted account's inviter (the demo classmate's row is the stand-in's own).
+  auto inviter = standin.server().store().query(
+      "SELECT i.inviter_id FROM inviters i JOIN accounts a ON a.user_id = i.user_id WHERE a.username = ?",
+      {std::string("13977778888")});
   ASSERT_EQ(inviter.size(), 1u);
   EXPECT_EQ(*inviter[0]["inviter_id"], "10001");
   EXPECT_EQ(standin.requestsTo("/oauth2/updateuser").at(0).param("accessToken"),

@@ -66,7 +66,9 @@ TEST_F(ReportTabHandlersTest, RankingsNationwideProvinceAndFriends) {
   for (int i = 0; i < 31; ++i) ASSERT_TRUE(StandinPupils::countAnswer(store(), "10001", clock_->now()));
   EXPECT_EQ(ids(ask("/report/gettopicranking?type=2&count=1")), (std::vector<std::string>{"10001"}));
 
-  // No friend: an empty list; with one: the friend and the pupil.
+  // No friend (the demo desk mates' friendship removed): an empty list; with one: the friend and
+  // the pupil.
+  ASSERT_TRUE(store().execute("DELETE FROM friendships WHERE user_id = '10001' OR friend_id = '10001'"));
   EXPECT_EQ(ask("/report/getusersdoquestionrank?pageIndex=1&pageSize=100"),
             (ordered_json{{"DataList", ordered_json::array()}}));
   ASSERT_TRUE(store().execute("INSERT INTO friendships VALUES ('10001', '20004'), ('20004', '10001')"));

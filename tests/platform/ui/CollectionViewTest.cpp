@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -221,6 +222,25 @@ TEST(LabelRunsTest, RunsMakeTheTextAndMeasureInTheirOwnFonts) {
   label.text = "别的";
   EXPECT_DOUBLE_EQ(label.textSize({0, 0}).width, 2 * 17)
       << "runs that no longer make up the text are not used";
+}
+
+TEST(LabelRunsTest, AButtonTitleInRunsServesItsStateAndTheOthersWithoutTheirOwn) {
+  Button button(Rect{0, 0, 200, 50});
+  button.setTitle("普通");
+  button.setAttributedTitle(
+      {{"扫一扫", Font::system(18), Color::black()}, {" 扫描", Font::system(13), Color::white()}});
+  EXPECT_EQ(button.currentTitle(), "扫一扫 扫描");
+  EXPECT_EQ(button.titleLabel()->attributedRuns().size(), 2u);
+  EXPECT_EQ(button.titleLabel()->text, "扫一扫 扫描");
+  // As on the phone, the normal state's runs serve the other states too, unless a state has its own.
+  button.setTitle("选中", ControlStateSelected);
+  button.setSelected(true);
+  EXPECT_EQ(button.titleLabel()->text, "扫一扫 扫描");
+  button.setAttributedTitle({}, ControlStateSelected);
+  EXPECT_EQ(button.titleLabel()->text, "选中");
+  EXPECT_TRUE(button.titleLabel()->attributedRuns().empty());
+  button.setSelected(false);
+  EXPECT_EQ(button.titleLabel()->attributedRuns().front().font.size, 18);
 }
 
 }  // namespace

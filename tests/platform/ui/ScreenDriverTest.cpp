@@ -11,6 +11,7 @@
 #include "platform/store/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -137,8 +138,8 @@ TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
            {"tab -1", "tab: tab N (counted from 1)"},
            {"tab 1x", "tab: tab N (counted from 1)"},
            {"tab 99999999999", "tab: tab N (counted from 1)"},
-           {"swipe", "swipe: left or right"},
-           {"swipe up", "swipe: left or right"},
+           {"swipe", "swipe: left, right, up or down"},
+           {"swipe sideways", "swipe: left, right, up or down"},
            {"pan #name 1", "pan: pan TEXT|#id DX DY"},
            {"pan #name 1x 0", "pan: DX and DY are numbers"},
            {"pan #name 0 nan", "pan: DX and DY are numbers"},
@@ -376,6 +377,32 @@ TEST_F(ScreenDriverTest, SwipesPageAScrollViewAndPansDragIt) {
   pages->setIdentifier("pages");
   EXPECT_TRUE(driver.run("pan #pages -100 0").ok);
   EXPECT_EQ(pages->contentOffset().x, 100);
+}
+
+TEST_F(ScreenDriverTest, UpAndDownSwipesReachTheirRecognisersAndATrailingNewlinePressesReturn) {
+  std::vector<std::string> heard;
+  auto sheet = std::make_shared<View>(Rect{0, 0, 320, 400});
+  auto down = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { heard.push_back("down"); });
+  down->direction = SwipeDown;
+  auto up = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { heard.push_back("up"); });
+  up->direction = SwipeUp;
+  sheet->addGestureRecognizer(down);
+  sheet->addGestureRecognizer(up);
+  first->view()->addSubview(sheet);
+  EXPECT_TRUE(driver.run("swipe down").ok);
+  EXPECT_TRUE(driver.run("swipe up").ok);
+  EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+
+  auto field = std::make_shared<TextField>(Rect{0, 0, 100, 30});
+  field->setIdentifier("query");
+  int returns = 0;
+  field->addTarget([&](Control&) { ++returns; }, ControlEventEditingDidEndOnExit);
+  first->view()->addSubview(field);
+  EXPECT_TRUE(driver.run("type #query 13800000002").ok);
+  EXPECT_EQ(returns, 0);
+  EXPECT_TRUE(driver.run("type #query 9\\n").ok);
+  EXPECT_EQ(field->text(), "138000000029");
+  EXPECT_EQ(returns, 1);
 }
 
 // A page's screen side: its messages and the links it was asked about (it follows none).
