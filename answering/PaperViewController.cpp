@@ -74,6 +74,8 @@ const LastPageTypeTraits& lastPageTypeTraits(int code) {
 }
 
 PaperViewController::PaperViewController() {
+  shareViewFactory = defaultShareViewFactory;
+  myFriendControllerFactory = defaultMyFriendControllerFactory;
   auto swipe = [this](unsigned direction) {
     auto recognizer = std::make_shared<platform::SwipeGestureRecognizer>();
     recognizer->direction = direction;

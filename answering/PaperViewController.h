@@ -85,14 +85,22 @@ class PaperViewController : public platform::ViewController,
   long long indexOfCurrentBigQuestion = 0;
   int lastPageType = 0;
 
-  // The share sheet of the friends' folder, made when the view loads; set by the start-up. None:
-  // the share button opens nothing.
+  // The share sheet of the friends' folder, made when the view loads (shown over the screen's
+  // view); defaultShareViewFactory unless the opener sets another. None: the share button opens
+  // nothing.
   std::function<std::shared_ptr<ShareSheet>()> shareViewFactory;
   // The friend list of the friends' folder, opened with a share payload ("postDic") and
-  // "fromShare"; set by the start-up. None: nothing opens.
+  // "fromShare"; defaultMyFriendControllerFactory unless the opener sets another. None: nothing
+  // opens.
   std::function<std::shared_ptr<platform::ViewController>(const nlohmann::ordered_json& postDic,
                                                           bool fromShare)>
       myFriendControllerFactory;
+  // What every new answering screen starts with in the two factories above: its openers live in
+  // several folders, so the start-up sets these once.
+  static inline std::function<std::shared_ptr<ShareSheet>()> defaultShareViewFactory;
+  static inline std::function<std::shared_ptr<platform::ViewController>(const nlohmann::ordered_json& postDic,
+                                                                        bool fromShare)>
+      defaultMyFriendControllerFactory;
 
   // Whether the screen's pages on a headless host (no browser) are played by QuestionPageModel, so
   // that they show and answer as the templates do (the program's case). Tests of the screen's own

@@ -228,6 +228,7 @@ void ReportResultViewController::viewDidLoad() {
 
   buildGrid(ringHeight + 30);
   buildBottomBar();
+  if (shareSheetFactory) vbShareView = shareSheetFactory(*this);
 }
 
 void ReportResultViewController::buildGrid(double top) {
@@ -299,7 +300,7 @@ void ReportResultViewController::back() {
 }
 
 void ReportResultViewController::showShareView() {
-  if (showShareSheet) showShareSheet(*this);
+  if (vbShareView) vbShareView->showShareView(*view());
 }
 
 void ReportResultViewController::popViewToHomeController() {
@@ -331,6 +332,7 @@ void ReportResultViewController::niuBtnClick() {
 }
 
 void ReportResultViewController::shareToMyFriend() {
+  if (vbShareView) vbShareView->dissmissShareView();
   if (!friendShareScreen || !currentPaper) return;
   auto config = Single::sharedSingle().systemConfig();
   const ordered_json postDic = {{"accessToken", config ? config->accessToken() : std::string()},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShareSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -39,8 +40,10 @@ class ReportResultViewController : public platform::ViewController {
   static inline std::function<std::shared_ptr<platform::ViewController>(
       const nlohmann::ordered_json& postDic)>
       friendShareScreen;
-  // Slides the share sheet in; unset, the share button does nothing.
-  static inline std::function<void(ReportResultViewController&)> showShareSheet;
+  // The share sheet of the screen, made when its view loads (kept in vbShareView): the friends'
+  // sheet with a small adapter answering its choices for this screen. Social is the reports' peer:
+  // the start-up sets it; unset, the share button does nothing.
+  static inline std::function<std::shared_ptr<ShareSheet>(ReportResultViewController&)> shareSheetFactory;
 
   // Percent right: rightCount / allQuestionCount x 100; 0 without a paper, with a negative figure or
   // without questions.
@@ -63,6 +66,7 @@ class ReportResultViewController : public platform::ViewController {
   void popViewToHomeController();
   void lookWrongQuestion();
   void niuBtnClick();
+  // Closes the share sheet and opens the friend list in share mode on the paper.
   void shareToMyFriend();
 
   float accuracy() const { return accuracy_; }
@@ -72,6 +76,7 @@ class ReportResultViewController : public platform::ViewController {
   std::shared_ptr<platform::Label> questionCountLabel, beatenLabel, summaryLabel;
   std::vector<std::shared_ptr<platform::Button>> gridButtons;
   std::string shareResutltReportStr;
+  std::shared_ptr<ShareSheet> vbShareView;
 
  private:
   std::weak_ptr<ReportResultViewController> weakSelf();

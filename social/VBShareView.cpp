@@ -107,7 +107,9 @@ void VBShareView::addTarget(const Target& target, Rect frame, double side) {
   }
 }
 
-void VBShareView::showShareView(View&) {
+void VBShareView::showShareView(View& host) {
+  // A sheet its owner did not place yet goes over the given view.
+  if (!superview()) host.addSubview(shared_from_this());
   showing_ = true;
   View::animate(0.3, [this] {
     panel->setFrame(restingFrame);

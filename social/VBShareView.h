@@ -32,6 +32,7 @@ class VBShareView : public platform::View, public ShareSheet {
   static std::shared_ptr<VBShareView> horizontal();
   std::string typeName() const override { return "VBShareView"; }
 
+  // Slides the sheet in; a sheet not yet in a view is first added over `host`.
   void showShareView(platform::View& host) override;
   void dissmissShareView() override;
   bool isShowingSheet() const { return showing_; }

@@ -51,7 +51,9 @@
 #include "social/MsgCenterController.h"
 #include "social/MsgModel.h"
 #include "social/MyFriendController.h"
+#include "social/VBShareView.h"
 #include "startup/DatabaseUpgrade.h"
+#include "startup/ShareSheetAdapters.h"
 
 namespace zorbe {
 
@@ -166,6 +168,18 @@ void AppDelegate::initSingleUser() {
   single.setUserInfo(User::GetUserInfoFromSQL(savedName));
 }
 
+namespace {
+
+// The friend list; in share mode (`fromShare`) a tap sends the share body `postDic` to that friend.
+std::shared_ptr<platform::ViewController> friendList(const nlohmann::ordered_json& postDic, bool fromShare) {
+  auto friends = std::make_shared<MyFriendController>();
+  friends->setFromShare(fromShare);
+  friends->setPostDic(postDic);
+  return friends;
+}
+
+}  // namespace
+
 // The screens of the run, and the late binding between folders: what a lower folder's screen needs
 // of an upper one (a screen to open, a count kept by a later table) is set here, once.
 void AppDelegate::initViewController() {
@@ -198,13 +212,21 @@ void AppDelegate::initViewController() {
     screen->indexOfCurrentBigQuestion = 0;
     return std::static_pointer_cast<platform::ViewController>(screen);
   };
-  // The result screen shares a paper report with a friend through the friend list in share mode.
+  // The result screen shares a paper report with a friend through the friend list in share mode,
+  // and to the platforms through the friends' share sheet.
   ReportResultViewController::friendShareScreen = [](const nlohmann::ordered_json& postDic) {
-    auto friends = std::make_shared<MyFriendController>();
-    friends->setFromShare(true);
-    friends->setPostDic(postDic);
-    return std::static_pointer_cast<platform::ViewController>(friends);
+    return friendList(postDic, true);
   };
+  ReportResultViewController::shareSheetFactory = ReportResultShareAdapter::make;
+  // Every answering screen, whoever opens it, shares a question through the friends' share sheet
+  // and with a friend through the friend list in share mode; its video player has the landscape
+  // sheet.
+  PaperViewController::defaultShareViewFactory = [] {
+    return std::static_pointer_cast<ShareSheet>(
+        std::make_shared<VBShareView>(std::vector<std::string>{}, std::weak_ptr<platform::View>{}));
+  };
+  PaperViewController::defaultMyFriendControllerFactory = friendList;
+  MoviePlayerViewController::shareSheetFactory = MoviePlayerShareAdapter::make;
   login->screenFactories = {
       {"userMoblieAuthController", [] { return std::make_shared<userMoblieAuthController>(); }},
       {"findPWDAuthMobileController", [] { return std::make_shared<findPWDAuthMobileController>(); }},
