@@ -19,6 +19,7 @@
 #include "content/QuestionItem.h"
 #include "content/QuestionUserAttributes.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/log/Log.h"
 #include "platform/text/Regex.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"
@@ -57,7 +58,12 @@ void lowerUnfinished(Paper& paper) {
 
 void PaperViewController::storeRecord(const Question& question) const {
   if (storesAnswers() && question.userAttributes) {
-    QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(*question.userAttributes);
+    const auto& record = *question.userAttributes;
+    if (QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(record)) {
+      platform::log::info("试卷{}试题{}的作答已保存", record.paperID, record.questionID);
+    } else {
+      platform::log::error("试卷{}试题{}的作答未能保存", record.paperID, record.questionID);
+    }
   }
 }
 
