@@ -137,9 +137,10 @@ FaultyVfs::~FaultyVfs() {
   active = nullptr;
 }
 
-void FaultyVfs::failAt(Kind kind, int n, int code) {
+void FaultyVfs::failAt(Kind kind, int n, int code, bool persistent) {
   armedAt_ = (kind == Kind::Write ? writes_.load() : syncs_.load()) + n;
   code_ = code;
+  persistent_ = persistent;
   armedKind_ = static_cast<int>(kind);
 }
 
@@ -148,6 +149,7 @@ void FaultyVfs::disarm() { armedKind_ = -1; }
 int FaultyVfs::check(Kind kind, std::atomic<int>& counter) {
   const int call = ++counter;
   if (armedKind_ != static_cast<int>(kind) || call < armedAt_) return 0;
+  if (call > armedAt_ && !persistent_) return 0;
   ++failures_;
   return code_;
 }

@@ -1,0 +1,173 @@
+// The store failing under the application's main write roads: a SQLite VFS fails the Nth write or
+// sync with an I/O error or a full disk, swept over N until a road runs without meeting the fault.
+// Each road must end in a clear outcome, leave the database consistent, and succeed on the next run.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/DataBase.h"
+#include "app/SqlStatement.h"
+#include "app/SystemConfig.h"
+#include "content/Paper.h"
+#include "platform/store/Sandbox.h"
+#include "platform/store/UserDefaults.h"
+#include "standin/StandinAccounts.h"
+#include "startup/DatabaseUpgrade.h"
+#include "tests/support/DatabaseSandbox.h"
+#include "tests/support/FaultyVfs.h"
+#include "tests/support/StandinFixture.h"
+
+namespace zorbe {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::UserDefaults;
+using test::FaultyVfs;
+
+constexpr int kLongestSweep = 400;
+
+// The next N of a sweep: every one with ZORBE_STORE_FAULTS_EVERY=1 (CI's sweep), else every one of the
+// first ten and then a growing stride, so that the default run stays short.
+int nextN(int n) {
+  static const bool every = [] {
+    const char* value = std::getenv("ZORBE_STORE_FAULTS_EVERY");
+    return value && std::string(value) == "1";
+  }();
+  return every || n < 10 ? n + 1 : n + n / 4;
+}
+
+struct Fault {
+  FaultyVfs::Kind kind;
+  int code;
+  bool persistent;
+  const char* name;
+};
+
+// A full disk stays full; an I/O error may be one bad write among good ones.
+const Fault kFaults[] = {
+    {FaultyVfs::Kind::Write, SQLITE_FULL, true, "full disk on write"},
+    {FaultyVfs::Kind::Write, SQLITE_IOERR_WRITE, false, "one failed write"},
+    {FaultyVfs::Kind::Sync, SQLITE_IOERR_FSYNC, false, "one failed sync"},
+    {FaultyVfs::Kind::Sync, SQLITE_IOERR_FSYNC, true, "every sync failing"},
+};
+
+std::vector<std::string> texts(sqlite3* db, const std::string& sql) {
+  std::vector<std::string> result;
+  SqlStatement statement(db, sql);
+  while (statement.next()) result.push_back(statement.text(0));
+  return result;
+}
+
+std::string integrity(sqlite3* db) {
+  auto verdict = texts(db, "pragma integrity_check");
+  if (verdict.size() == 1) return verdict.front();
+  std::string all = "damaged (" + std::string(sqlite3_errmsg(db)) + "):";
+  for (const auto& line : verdict) all += " " + line;
+  return all;
+}
+
+// Every table and column of a database, one text each.
+std::set<std::string> columns(sqlite3* db) {
+  std::set<std::string> result;
+  for (const auto& table :
+       texts(db, "select name from sqlite_master where type='table' and name not like 'sqlite_%'"))
+    for (const auto& column : texts(db, "select name from pragma_table_info('" + table + "')"))
+      result.insert(table + "." + column);
+  return result;
+}
+
+std::string storedVersion() { return UserDefaults::standard().stringForKey("SQLVersions").value_or(""); }
+
+// The synchronisation's paper list: applied whole or not at all, so that a stored list version
+// always comes with every paper of that list; the next run stores them all.
+TEST(StoreFaultTest, ThePaperListIsStoredWholeOrNotAtAll) {
+  test::StandinFixture standin;
+  httplib::Client control("127.0.0.1", standin.port());
+  for (const char* name : {"作业一", "作业二", "作业三"}) {
+    auto given = control.Post(
+        "/_standin/homework",
+        std::string(R"({"username":"13800000000","bankPaper":800001,"paperName":")") + name + "\"}",
+        "application/json");
+    ASSERT_TRUE(given && given->status == 200);
+  }
+  const std::string token = standin::StandinAccounts::issueToken(standin.server().store(), "10001");
+  auto papersStored = [] {
+    return texts(DataBase::openDB(), "select paperID from Paper where userID='10001' order by paperID");
+  };
+  // What a run without faults stores.
+  std::vector<std::string> whole;
+  {
+    DatabaseSandbox sandbox;
+    sandbox.signInAs("10001", "7");
+    Paper::GetPapersFormAPIWithVersion("0", token);
+    whole = papersStored();
+  }
+  ASSERT_GE(whole.size(), 3u);
+
+  int injected = 0, inconsistencies = 0;
+  for (const auto& fault : kFaults) {
+    for (int n = 1; n <= kLongestSweep; n = nextN(n)) {
+      FaultyVfs vfs;
+      DatabaseSandbox sandbox;
+      sandbox.signInAs("10001", "7");
+      ASSERT_NE(DataBase::openDB(), nullptr);
+      vfs.failAt(fault.kind, n, fault.code, fault.persistent);
+      Paper::GetPapersFormAPIWithVersion("0", token);
+      vfs.disarm();
+      const bool hit = vfs.failures() > 0;
+      injected += vfs.failures();
+      DataBase::resetForTesting();
+
+      EXPECT_EQ(integrity(DataBase::openDB()), "ok") << fault.name << " at " << n;
+      const auto stored = papersStored();
+      const std::string version = Paper::GetPaperVersionFromUserID("10001");
+      // The list's version lives in the paper rows: papers without the whole list are half a list.
+      const bool listApplied = !stored.empty();
+      if (listApplied && stored != whole) {
+        ++inconsistencies;
+        ADD_FAILURE() << fault.name << " at " << n << ": version " << version << " with " << stored.size()
+                      << " of " << whole.size() << " papers";
+      }
+      // The next run.
+      Paper::GetPapersFormAPIWithVersion(listApplied ? version : "0", token);
+      EXPECT_EQ(papersStored(), whole) << fault.name << " at " << n;
+      if (!hit) break;
+    }
+  }
+  std::printf("paper list: %d faults injected, %d inconsistencies\n", injected, inconsistencies);
+  EXPECT_GT(injected, 0);
+}
+
+// A user-defaults file that cannot be written: the write reports it, the values stay in memory,
+// nothing half-written is left, and once the folder takes files again the next write stores them.
+TEST(StoreFaultTest, UserDefaultsThatCannotBeWrittenKeepTheirValuesForTheNextWrite) {
+  const fs::path root = platform::Sandbox::makeTemporaryRoot();
+  const fs::path folder = root / "Preferences";
+  const fs::path file = folder / "domain.json";
+  std::ofstream(root / "Preferences") << "a file where the folder should be";
+  {
+    UserDefaults store(file);
+    store.setString("user", "10001");
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_EQ(store.stringForKey("user"), "10001");
+    fs::remove(root / "Preferences");
+    fs::create_directories(folder);
+    EXPECT_TRUE(store.synchronize());
+  }
+  EXPECT_EQ(UserDefaults(file).stringForKey("user"), "10001");
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename(), "domain.json") << "a leftover " << entry.path();
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace zorbe
