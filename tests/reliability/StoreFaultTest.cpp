@@ -87,6 +87,49 @@ std::set<std::string> columns(sqlite3* db) {
 
 std::string storedVersion() { return UserDefaults::standard().stringForKey("SQLVersions").value_or(""); }
 
+// The upgrade of a stored version 13 copy (its columns added, the indexes made): the version stored
+// says what the schema is, whatever write failed, and the next start finishes the upgrade.
+TEST(StoreFaultTest, TheSchemaUpgradeNeverStoresAVersionItsSchemaLacks) {
+  int injected = 0, inconsistencies = 0;
+  for (const auto& fault : kFaults) {
+    for (int n = 1; n <= kLongestSweep; n = nextN(n)) {
+      FaultyVfs vfs;
+      DatabaseSandbox sandbox;
+      ASSERT_TRUE(sandbox.installWorkingCopyFromFixture("database_v13.sql"));
+      UserDefaults::standard().setString("SQLVersions", "13");
+      UserDefaults::standard().synchronize();
+      sandbox.config()->getSQLVersions();
+      ASSERT_NE(DataBase::openDB(), nullptr);
+      vfs.failAt(fault.kind, n, fault.code, fault.persistent);
+      DatabaseUpgrade::updateSQL();
+      vfs.disarm();
+      const bool hit = vfs.failures() > 0;
+      injected += vfs.failures();
+      DataBase::resetForTesting();
+
+      sqlite3* db = DataBase::openDB();
+      ASSERT_NE(db, nullptr) << fault.name << " at " << n;
+      EXPECT_EQ(integrity(db), "ok") << fault.name << " at " << n;
+      const auto shipped = columns(DataBase::openIPADB());
+      const auto upgraded = columns(db);
+      if (storedVersion() == "15" && upgraded != shipped) {
+        ++inconsistencies;
+        ADD_FAILURE() << fault.name << " at " << n << ": version 15 stored over an older schema";
+      } else if (storedVersion() != "15") {
+        EXPECT_EQ(storedVersion(), "13") << fault.name << " at " << n;
+      }
+      // The next start.
+      sandbox.config()->getSQLVersions();
+      DatabaseUpgrade::updateSQL();
+      EXPECT_EQ(storedVersion(), "15") << fault.name << " at " << n;
+      EXPECT_EQ(columns(DataBase::openDB()), shipped) << fault.name << " at " << n;
+      if (!hit) break;
+    }
+  }
+  std::printf("schema upgrade: %d faults injected, %d inconsistencies\n", injected, inconsistencies);
+  EXPECT_GT(injected, 0);
+}
+
 // The synchronisation's paper list: applied whole or not at all, so that a stored list version
 // always comes with every paper of that list; the next run stores them all.
 TEST(StoreFaultTest, ThePaperListIsStoredWholeOrNotAtAll) {
