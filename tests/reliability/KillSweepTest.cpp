@@ -5,7 +5,7 @@
 // nothing may be marked sent that the service lacks, and every store must read back whole.
 //
 // The default test run takes a few seeds; ZORBE_KILL_RUNS=N runs seeds 1..N (CI's sweep runs 100),
-// ZORBE_KILL_PARALLEL the number of runs at a time.
+// ZORBE_KILL_FIRST_SEED the first seed, ZORBE_KILL_PARALLEL the number of runs at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -163,7 +163,7 @@ struct Outcome {
   std::vector<std::string> faults;
 };
 
-Outcome runSeed(int seed, const fs::path& base) {
+Outcome runSeed(int seed, const fs::path& base, bool kill = true, bool keep = false) {
   Outcome outcome;
   outcome.seed = seed;
   auto fault = [&](std::string text) {
@@ -189,9 +189,12 @@ Outcome runSeed(int seed, const fs::path& base) {
   const std::string paperID = std::to_string(nlohmann::json::parse(given->body)["PaperID"].get<long long>());
 
   std::mt19937 random(static_cast<unsigned>(seed));
-  const double killAfter = std::uniform_real_distribution<double>(0.3, 24.0)(random);
+  const double killAfter = kill ? std::uniform_real_distribution<double>(0.3, 24.0)(random) : -1.0;
   const Child first = runProgram(folder, "first", sandbox, server.port(), firstRunScript(), killAfter, 60s);
   outcome.killed = first.killed;
+  if (!kill && !(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0))
+    fault("the first run ended with status " + std::to_string(first.status) + "\n" +
+          readText(folder / "first.out").substr(0, 4000));
   const Child second = runProgram(folder, "second", sandbox, server.port(), secondRunScript(), -1, 60s);
   if (!(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0))
     fault("the second run ended with status " + std::to_string(second.status) + "\n" +
@@ -282,13 +285,24 @@ Outcome runSeed(int seed, const fs::path& base) {
     platform::SecureStore store(keychain);
     if (store.item("Password").value_or("") != "zorbe123") fault("the secure store does not read back");
   }
-  fs::remove_all(folder, error);
+  if (!keep && outcome.faults.empty()) fs::remove_all(folder, error);
   return outcome;
+}
+
+// The same road without a kill: the script goes through to the end and every answer is sent once.
+TEST(KillSweepTest, TheRoadRunsWholeWithoutAKill) {
+  const fs::path base = platform::Sandbox::makeTemporaryRoot();
+  const auto outcome = runSeed(0, base, /*kill=*/false);
+  fs::remove_all(base);
+  for (const auto& fault : outcome.faults) ADD_FAILURE() << fault;
+  EXPECT_GE(outcome.reported, 9);
+  EXPECT_EQ(outcome.repeats, 0);
 }
 
 TEST(KillSweepTest, NothingReportedStoredIsLostWhereverTheProgramIsKilled) {
   ASSERT_TRUE(fs::exists(program())) << program();
   const int runs = environmentNumber("ZORBE_KILL_RUNS", 3);
+  const int firstSeed = environmentNumber("ZORBE_KILL_FIRST_SEED", 1);
   const int parallel = std::max(1, environmentNumber("ZORBE_KILL_PARALLEL", 3));
   const fs::path base = platform::Sandbox::makeTemporaryRoot();
   std::vector<Outcome> outcomes(static_cast<std::size_t>(runs));
@@ -296,10 +310,16 @@ TEST(KillSweepTest, NothingReportedStoredIsLostWhereverTheProgramIsKilled) {
   std::vector<std::thread> workers;
   for (int w = 0; w < parallel; ++w)
     workers.emplace_back([&] {
-      for (int i; (i = next++) < runs;) outcomes[static_cast<std::size_t>(i)] = runSeed(i + 1, base);
+      for (int i; (i = next++) < runs;) outcomes[static_cast<std::size_t>(i)] = runSeed(firstSeed + i, base);
     });
   for (auto& worker : workers) worker.join();
-  fs::remove_all(base);
+  bool clean = true;
+  for (const auto& outcome : outcomes) clean = clean && outcome.faults.empty();
+  // The sandboxes of failed runs stay for a look.
+  if (clean)
+    fs::remove_all(base);
+  else
+    std::printf("the failed runs' folders are under %s\n", base.c_str());
 
   int killed = 0, reported = 0, lost = 0, repeats = 0, markedNotHeld = 0;
   for (const auto& outcome : outcomes) {

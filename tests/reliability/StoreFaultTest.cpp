@@ -212,5 +212,35 @@ TEST(StoreFaultTest, UserDefaultsThatCannotBeWrittenKeepTheirValuesForTheNextWri
   fs::remove_all(root);
 }
 
+// A run killed inside a transaction leaves its journal: the next start rolls it back and opens the
+// copy with the pupil's data as it was, instead of taking it for damaged.
+TEST(StoreFaultTest, AJournalLeftByAKilledRunIsRolledBackAtTheNextStart) {
+  DatabaseSandbox sandbox;
+  ASSERT_TRUE(executeSql(DataBase::openDB(), "insert into Paper (paperID, userID) values ('7001', '10001')"));
+  DataBase::resetForTesting();
+  const std::string file = DataBase::workingCopyPath().string();
+  const pid_t child = fork();
+  if (child == 0) {
+    // A large change spilled into the file before its commit, then the process ends at once.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "pragma cache_size=2; begin; delete from Paper;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3000; ++i)
+      sqlite3_exec(db,
+                   "insert into Paper (paperID, userID, PaperName) values ('1', '2', hex(randomblob(200)))",
+                   nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(fs::exists(file + "-journal"));
+
+  sqlite3* db = DataBase::openDB();
+  ASSERT_NE(db, nullptr) << "the copy was taken for damaged";
+  EXPECT_FALSE(DataBase::workingCopyDamaged());
+  EXPECT_EQ(integrity(db), "ok");
+  EXPECT_EQ(texts(db, "select paperID from Paper"), std::vector<std::string>{"7001"});
+}
+
 }  // namespace
 }  // namespace zorbe
