@@ -12,12 +12,18 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DataBase.h"
+#include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "app/SystemConfig.h"
 #include "content/Paper.h"
+#include "content/QuestionExpand.h"
+#include "content/QuestionExpandTool.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/store/Sandbox.h"
 #include "platform/store/UserDefaults.h"
 #include "standin/StandinAccounts.h"
@@ -187,6 +193,64 @@ TEST(StoreFaultTest, ThePaperListIsStoredWholeOrNotAtAll) {
     }
   }
   std::printf("paper list: %d faults injected, %d inconsistencies\n", injected, inconsistencies);
+  EXPECT_GT(injected, 0);
+}
+
+// The note upload's marking: the service takes the note, then marking it sent fails. The note is
+// then still to send (never marked sent without the service holding it), and the next upload sends
+// and marks it.
+TEST(StoreFaultTest, ANoteIsMarkedSentOnlyWhenTheServiceHoldsIt) {
+  test::StandinFixture standin;
+  int injected = 0, inconsistencies = 0;
+  for (const auto& fault : kFaults) {
+    for (int n = 1; n <= kLongestSweep; n = nextN(n)) {
+      FaultyVfs vfs;
+      DatabaseSandbox sandbox;
+      sandbox.signInAs("10001", "7");
+      Single::sharedSingle().setSystemConfig(sandbox.config());
+      Single::sharedSingle().createQueues();
+      const std::string token = standin::StandinAccounts::issueToken(standin.server().store(), "10001");
+      sandbox.config()->setAccessToken(token);
+      QuestionExpand note;
+      note.currentPaperID = "810001";
+      note.currentQuestionID = "900101";
+      note.beizhuContent = "<p>第" + std::to_string(n) + "次</p>";
+      ASSERT_TRUE(QuestionExpandTool::addQuestionExpand(note));
+      const auto sentBefore = standin.requestsTo("/exam/updatelonganswer").size();
+      auto waitForSends = [] {
+        Single::sharedSingle().uploadBeizhuQueue()->waitUntilAllOperationsAreFinished();
+        platform::waitForGlobalQueues();
+        for (int i = 0; i < 200 && QuestionExpandTool::notesBeingSent() > 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::waitForGlobalQueues();
+      };
+      vfs.failAt(fault.kind, n, fault.code, fault.persistent);
+      QuestionExpandTool::uploadBeizhu(note);
+      waitForSends();
+      vfs.disarm();
+      const bool hit = vfs.failures() > 0;
+      injected += vfs.failures();
+      DataBase::resetForTesting();
+
+      EXPECT_EQ(integrity(DataBase::openDB()), "ok") << fault.name << " at " << n;
+      auto stored = QuestionExpandTool::getQuestionExpandWithPaperID("810001", "900101");
+      ASSERT_TRUE(stored) << fault.name << " at " << n;
+      const bool received = standin.requestsTo("/exam/updatelonganswer").size() > sentBefore;
+      if (stored->commitBeizhu && !received) {
+        ++inconsistencies;
+        ADD_FAILURE() << fault.name << " at " << n << ": marked sent, never sent";
+      }
+      // The next upload: the note still to send goes and is marked.
+      for (const auto& pending : QuestionExpandTool::allNeedUplodQuestionExpands())
+        QuestionExpandTool::uploadBeizhu(*pending);
+      waitForSends();
+      stored = QuestionExpandTool::getQuestionExpandWithPaperID("810001", "900101");
+      EXPECT_TRUE(stored && stored->commitBeizhu) << fault.name << " at " << n;
+      Single::sharedSingle().resetForTesting();
+      if (!hit) break;
+    }
+  }
+  std::printf("note marking: %d faults injected, %d inconsistencies\n", injected, inconsistencies);
   EXPECT_GT(injected, 0);
 }
 
