@@ -42,13 +42,13 @@ using test::FaultyVfs;
 constexpr int kLongestSweep = 400;
 
 // The next N of a sweep: every one with ZORBE_STORE_FAULTS_EVERY=1 (CI's sweep), else every one of the
-// first ten and then a growing stride, so that the default run stays short.
+// first five and then a growing stride, so that the default run stays short.
 int nextN(int n) {
   static const bool every = [] {
     const char* value = std::getenv("ZORBE_STORE_FAULTS_EVERY");
     return value && std::string(value) == "1";
   }();
-  return every || n < 10 ? n + 1 : n + n / 4;
+  return every || n < 5 ? n + 1 : n + n / 2;
 }
 
 struct Fault {
