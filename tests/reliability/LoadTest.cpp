@@ -41,6 +41,14 @@ int environmentNumber(const char* name, int otherwise) {
   return value && *value ? std::atoi(value) : otherwise;
 }
 
+// AddressSanitizer keeps freed memory in quarantine (256 MB by default): resident memory there says
+// nothing of what the program holds, so its bounds are checked in the other builds only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryMeansHeld = false;
+#else
+constexpr bool kResidentMemoryMeansHeld = true;
+#endif
+
 // The process's resident memory in MB.
 double residentMegabytes() {
   std::ifstream statm("/proc/self/statm");
@@ -149,7 +157,7 @@ TEST(LoadTest, ThirtyTwoClientsOfTheHttpClientGetEveryReplyAndMemoryStaysBounded
       "the start, %.1f MB at the end\n",
       kClients, seconds, sent.load(), static_cast<double>(sent.load()) / seconds, failed.load(), settled,
       finished);
-  EXPECT_LT(finished - settled, 64.0) << "memory grows with the requests";
+  if (kResidentMemoryMeansHeld) EXPECT_LT(finished - settled, 64.0) << "memory grows with the requests";
 }
 
 // A backlog of answers on the one-at-a-time upload queue goes out in the order given, and the
@@ -189,8 +197,10 @@ TEST(LoadTest, TheUploadQueueDrainsALongBacklogInOrderWithBoundedMemory) {
               before, queued, drained);
   // The stand-in in this process keeps every request it received; the queue itself holds a few
   // hundred bytes an answer.
-  EXPECT_LT(queued - before, 64.0);
-  EXPECT_LT(drained - before, 128.0);
+  if (kResidentMemoryMeansHeld) {
+    EXPECT_LT(queued - before, 64.0);
+    EXPECT_LT(drained - before, 128.0);
+  }
   Single::sharedSingle().resetForTesting();
 }
 
