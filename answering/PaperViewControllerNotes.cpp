@@ -110,7 +110,6 @@ void PaperViewController::tipBtnClick() {
   inputTextView = std::make_shared<platform::TextView>(Rect{10, 16, W - 20, 77});
   inputTextView->setIdentifier("noteTextView");
   inputTextView->setBackgroundColor(Color::white());
-  inputTextView->setIdentifier("noteText");
   inputBgView->addSubview(inputTextView);
   const double Y = inputTextView->frame().y() + inputTextView->frame().height();
   auto camera = std::make_shared<platform::Button>(Rect{10, Y, 28, 44});

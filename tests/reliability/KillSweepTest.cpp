@@ -61,7 +61,7 @@ std::string firstRunScript() {
          // 1: a single choice and a note.
          "page clickOptions {\"option\":\"1\"}\ntap dh_tijiao_jt.png\nexpect 你的答案：A\n"
          "tap list_icon\nwait 0.3\ntap beizhu_icon\nwait 0.3\n"
-         "type #noteText 记住<b>负数</b> & \"左侧\"\ntap 发布\nwait 0.3\ntap list_icon\nwait 0.3\n"
+         "type #noteTextView 记住<b>负数</b> & \"左侧\"\ntap 发布\nwait 0.3\ntap list_icon\nwait 0.3\n"
          "tap d_next_jt.png\nwait 1.1\n"
          // 2: multiple choice.
          "page clickOptions {\"option\":\"1\"}\npage clickOptions {\"option\":\"3\"}\n"

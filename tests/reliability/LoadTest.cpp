@@ -157,7 +157,9 @@ TEST(LoadTest, ThirtyTwoClientsOfTheHttpClientGetEveryReplyAndMemoryStaysBounded
       "the start, %.1f MB at the end\n",
       kClients, seconds, sent.load(), static_cast<double>(sent.load()) / seconds, failed.load(), settled,
       finished);
-  if (kResidentMemoryMeansHeld) EXPECT_LT(finished - settled, 64.0) << "memory grows with the requests";
+  if (kResidentMemoryMeansHeld) {
+    EXPECT_LT(finished - settled, 64.0) << "memory grows with the requests";
+  }
 }
 
 // A backlog of answers on the one-at-a-time upload queue goes out in the order given, and the

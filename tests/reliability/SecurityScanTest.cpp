@@ -53,7 +53,7 @@ std::string road() {
              "type #userName 13800000000\ntype #password zorbe123\ntap 登  录\nwait 2.5\n"
              "tap 作业一\nwait 6\nexpect 1/8\n"
              "page clickOptions {\"option\":\"1\"}\ntap dh_tijiao_jt.png\nexpect 你的答案：A\n"
-             "tap list_icon\nwait 0.3\ntap beizhu_icon\nwait 0.3\ntype #noteText ") +
+             "tap list_icon\nwait 0.3\ntap beizhu_icon\nwait 0.3\ntype #noteTextView ") +
          kTypedNote +
          "\ntap 发布\nwait 0.3\ntap list_icon\nwait 0.3\ntap d_next_jt.png\nwait 1.1\n"
          "page clickOptions {\"option\":\"1\"}\npage clickOptions {\"option\":\"3\"}\n"
