@@ -11,6 +11,7 @@
 #include "platform/kits/MediaSettings.h"
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
@@ -88,6 +89,16 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page", "text", "links"})
     if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
   out << "\n" << children.str();
+  // A page a browser renders: its text as shown, then what takes taps (never a secret).
+  if (auto* web = dynamic_cast<const WebView*>(&view))
+    if (auto page = web->pageHost().isPageLoaded() ? web->pageHost().renderedPage() : std::nullopt) {
+      const std::string indent((depth + 1) * 2, ' ');
+      std::istringstream lines(page->text);
+      for (std::string line; std::getline(lines, line);)
+        if (!trimmed(line).empty()) out << indent << "| " << log::redact(trimmed(line)) << "\n";
+      for (const auto& tappable : page->tappable)
+        if (!tappable.empty()) out << indent << "tappable \"" << log::redact(tappable) << "\"\n";
+    }
 }
 
 }  // namespace
@@ -136,7 +147,7 @@ std::shared_ptr<WebView> ScreenDriver::visiblePage(const std::string& id) {
       if (web->id() == id) return web;
       continue;
     }
-    if (!web->headlessPageHost() || !web->pageHost().isPageLoaded()) continue;
+    if (!web->pageHost().isPageLoaded()) continue;
     Rect b = web->bounds();
     Point centre = web->convertPointToView({b.midX(), b.midY()}, nullptr);
     std::shared_ptr<View> hit;
@@ -425,6 +436,11 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     if (target.empty() || target == "#") return usage("tap TEXT|#id");
     auto view = find(target);
     if (!view) {
+      // The element of the visible page showing the text, on a host that renders it.
+      if (auto page = visiblePage(); page && page->pageHost().tapElement(target)) {
+        settle();
+        return {};
+      }
       // A link of a shown page, by its text.
       for (const auto& v : visibleViews())
         if (auto web = std::dynamic_pointer_cast<WebView>(v); web && web->tapLinkText(target)) {
@@ -443,6 +459,11 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string text = unquoted(rest.substr(gap + 1));
     auto view = find(target);
     auto input = dynamic_cast<TextInput*>(view.get());
+    if (!view)
+      if (auto page = visiblePage(); page && page->pageHost().typeIntoElement(target.substr(1), text)) {
+        settle();
+        return {};
+      }
     if (!input) return fail("type: \"" + target + "\" is not a text input on the screen");
     if (!input->typeText(text)) return fail("type: \"" + target + "\" refused the text");
     settle();
