@@ -186,6 +186,11 @@ pid_t ChromiumPageHost::browserProcess() {
   return pipe && pipe->isAlive() ? pipe->pid() : -1;
 }
 
+std::shared_ptr<DevToolsPipe> ChromiumPageHost::browserPipe() {
+  auto& pipe = Browser::shared().pipe;
+  return pipe && pipe->isAlive() ? pipe : nullptr;
+}
+
 std::chrono::microseconds ChromiumPageHost::lastBrowserStart() { return Browser::shared().lastStart; }
 
 void ChromiumPageHost::endBrowser() {
@@ -566,6 +571,9 @@ void ChromiumPageHost::answerRequest(const Json& params) {
 }
 
 std::optional<DevToolsPipe::Json> ChromiumPageHost::evaluate(const std::string& expression) {
+  // A page still loading is waited for (a person looks at a page once it shows).
+  if (loaded_ && !ready_ && RunLoop::main().isLoopThread())
+    RunLoop::main().runUntil([&] { return ready_ || !loaded_; }, options_.commandTimeout);
   if (!pipe_ || sessionId_.empty() || !ready_) return std::nullopt;
   auto result = pipe_->call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}},
                             sessionId_, options_.commandTimeout);

@@ -51,6 +51,8 @@ class ChromiumPageHost : public PageHost, public std::enable_shared_from_this<Ch
   // start to its first answer).
   static pid_t browserProcess();
   static std::chrono::microseconds lastBrowserStart();
+  // The run's browser's pipe (null when none runs), for a measurement alongside the hosts.
+  static std::shared_ptr<DevToolsPipe> browserPipe();
   // Ends the run's browser (the program ends); a later load starts another.
   static void endBrowser();
 

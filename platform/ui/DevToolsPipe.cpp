@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+extern char** environ;
 
 #include "platform/log/Log.h"
 
@@ -74,6 +77,19 @@ std::shared_ptr<DevToolsPipe> DevToolsPipe::start(const std::filesystem::path& p
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  // What the browser keeps of its own (settings, caches, crash reports) stays in the profile.
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view entry(*variable);
+    if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CONFIG_HOME=") &&
+        !entry.starts_with("XDG_CACHE_HOME="))
+      environment.emplace_back(entry);
+  }
+  for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="})
+    environment.push_back(name + pipe->profile_.string());
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t parent = ::getpid();
 
@@ -95,7 +111,7 @@ std::shared_ptr<DevToolsPipe> DevToolsPipe::start(const std::filesystem::path& p
       ::dup2(devNull, 2);
     }
     ::syscall(SYS_close_range, 5u, ~0u, 0u);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(toBrowser[0]);

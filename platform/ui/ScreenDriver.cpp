@@ -362,6 +362,19 @@ bool ScreenDriver::selectTab(int number) {
   return false;
 }
 
+void ScreenDriver::waitForPages() {
+  auto loading = [this] {
+    for (const auto& v : visibleViews())
+      if (auto web = std::dynamic_pointer_cast<WebView>(v);
+          web && web->isLoading() && web->pageHost().reportsLoadEnd())
+        return true;
+    return false;
+  };
+  // A page loads in its own time: a person waits for it to show (the host's own time-out ends it).
+  RunLoop::main().runUntil([&] { return !loading(); }, std::chrono::seconds(60));
+  settle();
+}
+
 void ScreenDriver::wait(double seconds) {
   auto& loop = RunLoop::main();
   // Past the longest wait the clock's arithmetic would overflow and return at once.
@@ -437,6 +450,7 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     auto view = find(target);
     if (!view) {
       // The element of the visible page showing the text, on a host that renders it.
+      waitForPages();
       if (auto page = visiblePage(); page && page->pageHost().tapElement(target)) {
         settle();
         return {};
@@ -459,6 +473,7 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     std::string text = unquoted(rest.substr(gap + 1));
     auto view = find(target);
     auto input = dynamic_cast<TextInput*>(view.get());
+    if (!view) waitForPages();
     if (!view)
       if (auto page = visiblePage(); page && page->pageHost().typeIntoElement(target.substr(1), text)) {
         settle();
