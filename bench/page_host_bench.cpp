@@ -117,8 +117,8 @@ void BM_BareTargetBaseline(benchmark::State& state) {
   pipe->send("Target.closeTarget", {{"targetId", (*target)["targetId"]}});
 }
 
-BENCHMARK(BM_QuestionPageOnChromium)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareTargetBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QuestionPageOnChromium)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTargetBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorbe
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   zorbe::platform::Sandbox::setRoot(zorbe::platform::Sandbox::makeTemporaryRoot());
-  zorbe::bench::RatioReporter reporter({{"BM_QuestionPageOnChromium", "BM_BareTargetBaseline"}});
+  zorbe::bench::RatioReporter reporter(
+      {std::pair<std::string, std::string>{"BM_QuestionPageOnChromium", "BM_BareTargetBaseline"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("browser start (once per run): %.1f ms\n",
               zorbe::platform::ChromiumPageHost::lastBrowserStart().count() / 1000.0);

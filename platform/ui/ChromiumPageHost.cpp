@@ -268,13 +268,31 @@ void ChromiumPageHost::openSession() {
         const std::string targetId = (*result)["targetId"];
         pipe->send(
             "Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, {},
-            [weakPipe, done, targetId](const std::optional<Json>& attached) {
-              if (!attached || !attached->contains("sessionId")) {
-                if (auto pipe = weakPipe.lock()) pipe->terminate();
+            [weakPipe, done, targetId, timeout](const std::optional<Json>& attached) {
+              auto pipe = weakPipe.lock();
+              if (!pipe || !attached || !attached->contains("sessionId")) {
+                if (pipe) pipe->terminate();
                 done(false, {}, {});
                 return;
               }
-              done(true, targetId, (*attached)["sessionId"]);
+              // A new target takes some commands before its page is there to run them: the
+              // session is ready once all of these have answered.
+              const std::string sessionId = (*attached)["sessionId"];
+              struct Setup {
+                std::atomic<int> remaining{4};
+                std::atomic<bool> ok{true};
+              };
+              auto setup = std::make_shared<Setup>();
+              auto answered = [setup, done, targetId, sessionId](const std::optional<Json>& result) {
+                if (!result) setup->ok = false;
+                if (--setup->remaining == 0) done(setup->ok, targetId, sessionId);
+              };
+              pipe->send("Page.enable", {}, sessionId, answered, timeout);
+              pipe->send("Runtime.enable", {}, sessionId, answered, timeout);
+              pipe->send("Runtime.addBinding", {{"name", kBinding}}, sessionId, answered, timeout);
+              pipe->send("Fetch.enable",
+                         {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
+                         sessionId, answered, timeout);
             },
             timeout);
       },
@@ -285,16 +303,16 @@ void ChromiumPageHost::sessionOpened(const std::string& targetId, const std::str
   if (!pipe_ || !pipe_->isAlive()) return;
   targetId_ = targetId;
   sessionId_ = sessionId;
+  {
+    std::lock_guard lock(documentMutex_);
+    document_.pipe = pipe_;
+    document_.sessionId = sessionId;
+    document_.targetId = targetId;
+  }
   std::weak_ptr<ChromiumPageHost> weak = weak_from_this();
   pipe_->setEventHandler(sessionId_, [weak](const Json& message) {
     if (auto self = weak.lock()) self->handleEvent(message);
   });
-  // The session's commands run in the order sent: the page that follows has all of these.
-  pipe_->send("Page.enable", {}, sessionId_);
-  pipe_->send("Runtime.enable", {}, sessionId_);
-  pipe_->send("Runtime.addBinding", {{"name", kBinding}}, sessionId_);
-  pipe_->send("Fetch.enable",
-              {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}}, sessionId_);
   applyPageSize();
 }
 
@@ -320,7 +338,10 @@ void ChromiumPageHost::loadPage(const std::string& html, const std::string& url)
   const unsigned long generation = ++generation_;
   {
     std::lock_guard lock(documentMutex_);
-    document_ = {generation, url, html, false};
+    document_.generation = generation;
+    document_.url = url;
+    document_.html = html;
+    document_.served = false;
   }
   std::weak_ptr<ChromiumPageHost> weak = weak_from_this();
   withSession([weak, generation](bool ok) {
@@ -350,49 +371,62 @@ void ChromiumPageHost::loadPage(const std::string& html, const std::string& url)
 }
 
 void ChromiumPageHost::navigate(unsigned long generation) {
-  std::string url;
+  std::string url, html;
   {
     std::lock_guard lock(documentMutex_);
     url = document_.url;
+    html = document_.html;
   }
   auto pipe = pipe_;
-  const std::string session = sessionId_;
+  const std::string session = sessionId_, target = targetId_;
+  const auto timeout = options_.commandTimeout;
   if (!scriptId_.empty())
     pipe->send("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", scriptId_}}, session);
   scriptId_.clear();
   std::weak_ptr<ChromiumPageHost> weak = weak_from_this();
-  pipe->send("Page.addScriptToEvaluateOnNewDocument",
-             {{"source", std::string(kBridgeScript) + "(" + std::to_string(generation) + ");"}}, session,
-             [weak](const std::optional<Json>& result) {
-               if (!result || !result->contains("identifier")) return;
-               RunLoop::main().post([weak, id = (*result)["identifier"].get<std::string>()] {
-                 if (auto self = weak.lock()) self->scriptId_ = id;
-               });
-             });
-  const auto scheme = schemeOf(url);
-  auto failed = [weak, generation](const std::optional<Json>& result) {
+  std::weak_ptr<DevToolsPipe> weakPipe = pipe;
+  auto failed = [weak, weakPipe, generation](const std::optional<Json>& result) {
     if (result && result->value("errorText", std::string()).empty()) return;
-    RunLoop::main().post([weak, generation, result] {
+    // No answer from a browser still there: it hangs, and is ended (the next load starts another).
+    auto pipe = weakPipe.lock();
+    const bool hangs = !result && pipe && pipe->isAlive();
+    if (hangs) pipe->terminate();
+    RunLoop::main().post([weak, generation, result, hangs] {
       if (auto self = weak.lock())
-        self->fail(generation, HttpRequest::ConnectionFailureErrorType,
+        self->fail(generation,
+                   hangs ? HttpRequest::RequestTimedOutErrorType : HttpRequest::ConnectionFailureErrorType,
                    result ? (*result)["errorText"].get<std::string>() : "the browser did not answer");
     });
   };
-  if (scheme == "http" || scheme == "https" || scheme == "file") {
-    pipe->send("Page.navigate", {{"url", url}}, session, failed, options_.commandTimeout);
-    return;
-  }
-  // A text without an address of its own goes into a blank document.
-  pipe->send("Page.navigate", {{"url", "about:blank"}}, session, failed, options_.commandTimeout);
-  std::string html;
-  {
-    std::lock_guard lock(documentMutex_);
-    html = document_.html;
-  }
-  pipe->send("Page.setDocumentContent", {{"frameId", targetId_}, {"html", html}}, session, failed,
-             options_.commandTimeout);
-  pipe->send("Runtime.evaluate", {{"expression", "window.__zorbeHost && window.__zorbeHost.loaded()"}},
-             session);
+  // The bridge goes into the page's document: the navigation starts once the browser has it.
+  pipe->send(
+      "Page.addScriptToEvaluateOnNewDocument",
+      {{"source", std::string(kBridgeScript) + "(" + std::to_string(generation) + ");"}}, session,
+      [weak, weakPipe, generation, url, html, session, target, timeout,
+       failed](const std::optional<Json>& result) {
+        auto self = weak.lock();
+        auto pipe = weakPipe.lock();
+        if (!self || !pipe || self->generation_ != generation) return;
+        if (!result || !result->contains("identifier")) {
+          failed(std::nullopt);
+          return;
+        }
+        RunLoop::main().post([weak, id = (*result)["identifier"].get<std::string>()] {
+          if (auto self = weak.lock()) self->scriptId_ = id;
+        });
+        const auto scheme = schemeOf(url);
+        if (scheme == "http" || scheme == "https" || scheme == "file") {
+          pipe->send("Page.navigate", {{"url", url}}, session, failed, timeout);
+          return;
+        }
+        // A text without an address of its own goes into a blank document.
+        pipe->send("Page.navigate", {{"url", "about:blank"}}, session, failed, timeout);
+        pipe->send("Page.setDocumentContent", {{"frameId", target}, {"html", html}}, session, failed,
+                   timeout);
+        pipe->send("Runtime.evaluate", {{"expression", "window.__zorbeHost && window.__zorbeHost.loaded()"}},
+                   session);
+      },
+      timeout);
 }
 
 void ChromiumPageHost::unloadPage() {
@@ -489,10 +523,14 @@ void ChromiumPageHost::answerRequest(const Json& params) {
   const std::string requestId = params.value("requestId", std::string());
   const Json request = params.value("request", Json::object());
   const std::string url = request.value("url", std::string());
-  auto pipe = pipe_;
-  if (!pipe) return;
-  const std::string session = sessionId_;
-  std::weak_ptr<DevToolsPipe> weakPipe = pipe;
+  std::weak_ptr<DevToolsPipe> weakPipe;
+  std::string session, target;
+  {
+    std::lock_guard lock(documentMutex_);
+    weakPipe = document_.pipe;
+    session = document_.sessionId;
+    target = document_.targetId;
+  }
   auto failRequest = [weakPipe, session, requestId](const char* reason) {
     if (auto pipe = weakPipe.lock())
       pipe->send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", reason}}, session);
@@ -535,25 +573,26 @@ void ChromiumPageHost::answerRequest(const Json& params) {
     std::lock_guard lock(documentMutex_);
     mainURL = document_.url;
   }
-  dispatchGlobal(QueuePriority::Default, [url, mainURL, request, failRequest, fulfill] {
-    const auto scheme = schemeOf(url);
-    if (auto cache = URLCache::sharedURLCache())
-      if (auto cached = cache->cachedResponseForRequest(URLRequest{url, mainURL})) {
-        fulfill(200, cached->MIMEType.empty() ? contentTypeOf(url) : cached->MIMEType, cached->data);
-        return;
-      }
-    if (scheme == "file") {
-      if (auto text = readFile(filePathOf(url))) {
-        fulfill(200, contentTypeOf(url), *text);
-      } else {
-        failRequest("FileNotFound");
-      }
+  // The cache and the files answer at once, on the pipe's thread; the network from a worker.
+  const auto scheme = schemeOf(url);
+  if (auto cache = URLCache::sharedURLCache())
+    if (auto cached = cache->cachedResponseForRequest(URLRequest{url, mainURL})) {
+      fulfill(200, cached->MIMEType.empty() ? contentTypeOf(url) : cached->MIMEType, cached->data);
       return;
     }
-    if (scheme != "http" && scheme != "https") {
-      failRequest("AccessDenied");
-      return;
+  if (scheme == "file") {
+    if (auto text = readFile(filePathOf(url))) {
+      fulfill(200, contentTypeOf(url), *text);
+    } else {
+      failRequest("FileNotFound");
     }
+    return;
+  }
+  if (scheme != "http" && scheme != "https") {
+    failRequest("AccessDenied");
+    return;
+  }
+  dispatchGlobal(QueuePriority::Default, [url, request, failRequest, fulfill] {
     auto fetch = HttpRequest::requestWithURL(url);
     fetch->setRequestMethod(request.value("method", std::string("GET")));
     if (request.contains("postData")) fetch->setPostBody(request.value("postData", std::string()));

@@ -83,12 +83,16 @@ class ChromiumPageHost : public PageHost, public std::enable_shared_from_this<Ch
   nlohmann::ordered_json state_;
   std::string scriptId_;
   std::pair<double, double> size_{0, 0};
-  // The document of the current load, read by the request handler on the pipe's thread.
+  // The document of the current load and its session, read by the request handler on the pipe's
+  // thread.
   std::mutex documentMutex_;
   struct Document {
     unsigned long generation = 0;
     std::string url, html;
     bool served = false;
+    // The session the requests come from.
+    std::weak_ptr<DevToolsPipe> pipe;
+    std::string sessionId, targetId;
   } document_;
 };
 

@@ -53,7 +53,16 @@ std::shared_ptr<DevToolsPipe> DevToolsPipe::start(const std::filesystem::path& p
   std::string pattern = (profileParent / "chromium-XXXXXX").string();
   if (!::mkdtemp(pattern.data()))
     return fail("cannot make a browser profile folder: " + std::string(std::strerror(errno)));
-  std::shared_ptr<DevToolsPipe> pipe(new DevToolsPipe());
+  // The last owner may be a reply or event handler on one of the pipe's own threads: the pipe then
+  // ends on a thread of its own, which can wait for them.
+  std::shared_ptr<DevToolsPipe> pipe(new DevToolsPipe(), [](DevToolsPipe* ending) {
+    const auto self = std::this_thread::get_id();
+    if (self == ending->reader_.get_id() || self == ending->timer_.get_id()) {
+      std::thread([ending] { delete ending; }).detach();
+    } else {
+      delete ending;
+    }
+  });
   pipe->profile_ = pattern;
 
   int toBrowser[2], fromBrowser[2];
@@ -90,6 +99,8 @@ std::shared_ptr<DevToolsPipe> DevToolsPipe::start(const std::filesystem::path& p
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  // A browser gone while a message is written is seen as a failed write, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   const pid_t parent = ::getpid();
 
@@ -101,6 +112,7 @@ std::shared_ptr<DevToolsPipe> DevToolsPipe::start(const std::filesystem::path& p
   if (pid == 0) {
     // The browser dies with the program, also when the program is killed.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::signal(SIGPIPE, SIG_DFL);
     if (::getppid() != parent) ::_exit(1);
     // Out of the way of 3 and 4 first, then onto them (dup2 clears close-on-exec).
     const int in = ::fcntl(toBrowser[0], F_DUPFD, 10), out = ::fcntl(fromBrowser[1], F_DUPFD, 10);
