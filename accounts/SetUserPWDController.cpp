@@ -56,6 +56,13 @@ void SetUserPWDController::viewDidLoad() {
   AccountFormViews::addButton(root, {30, 194, width - 60, 40}, "提交", "loginbtn.png", "loginbtn-2.png",
                               Font::boldSystem(17), Color::black(),
                               call(&SetUserPWDController::submitFindPWD));
+  // A touch on the background takes the keyboard away from both fields.
+  root.touchHandler = [weak](TouchPhase phase, Point) {
+    auto me = weak.lock();
+    if (!me || phase != TouchPhase::Began) return;
+    me->_passWord->resignFirstResponder();
+    me->_repeatPassWord->resignFirstResponder();
+  };
 }
 
 void SetUserPWDController::viewDidAppear(bool) { PageViewLog::begin(kPageName); }

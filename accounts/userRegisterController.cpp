@@ -94,6 +94,35 @@ void userRegisterController::viewDidLoad() {
   AccountFormViews::addButton(root, {30, 344, width, 40}, "提交", "loginbtn.png", "loginbtn-2.png",
                               Font::boldSystem(17), Color::black(),
                               call(&userRegisterController::submitRegister));
+  // A touch on the background takes the keyboard away from the three fields and slides the form back.
+  root.touchHandler = [weak](TouchPhase phase, Point) {
+    auto me = weak.lock();
+    if (!me || phase != TouchPhase::Began) return;
+    for (const auto& field : {me->_passWord, me->_repeatPassWord, me->_inviteidField})
+      field->resignFirstResponder();
+    me->slideForm(false);
+  };
+}
+
+bool userRegisterController::textFieldShouldBeginEditing(TextField& field) {
+  // The inviter's field lies low: the form slides up to keep it above the keyboard.
+  if (&field == _inviteidField.get()) slideForm(true);
+  if (&field == _passWord.get() || &field == _repeatPassWord.get()) slideForm(false);
+  return true;
+}
+
+void userRegisterController::slideForm(bool up) {
+  if (!restY_) restY_ = view()->frame().y();
+  const double y = *restY_ - (up ? kFormSlide : 0);
+  if (view()->frame().y() == y) return;
+  std::weak_ptr<View> root = view();
+  View::animate(kFormSlideSeconds, [root, y] {
+    if (auto shown = root.lock()) {
+      Rect frame = shown->frame();
+      frame.origin.y = y;
+      shown->setFrame(frame);
+    }
+  });
 }
 
 void userRegisterController::viewDidAppear(bool) { PageViewLog::begin(kPageName); }

@@ -49,6 +49,12 @@ class userRegisterController : public platform::ViewController, public platform:
 
   bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
                                      const std::string& replacement) override;
+  bool textFieldShouldBeginEditing(platform::TextField& field) override;
+  // How far and how fast the form slides up while the inviter's field is edited.
+  static constexpr double kFormSlide = 100;
+  static constexpr double kFormSlideSeconds = 0.4;
+  // Slides the form up by kFormSlide, or back to its place.
+  void slideForm(bool up);
 
   std::string userMobile;
   std::string checkCode;
@@ -61,6 +67,7 @@ class userRegisterController : public platform::ViewController, public platform:
  private:
   void replied(const ServiceOutcome& outcome);
   std::shared_ptr<platform::HttpRequest> request_;
+  std::optional<double> restY_;  // the form's place, known from its first slide
 };
 
 }  // namespace zorbe

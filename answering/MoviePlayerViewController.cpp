@@ -146,6 +146,15 @@ void MoviePlayerViewController::viewDidLoad() {
                      [weak](const platform::Notification& n) {
                        if (auto me = weak.lock()) me->playerItemDidReachEnd(n.object);
                      });
+  // Fingers on the picture (not on the bars' controls) seek, or change the volume or brightness.
+  view()->touchHandler = [weak](platform::TouchPhase phase, platform::Point point) {
+    auto me = weak.lock();
+    if (!me) return;
+    if (phase == platform::TouchPhase::Began) me->touchesBegan(point);
+    if (phase == platform::TouchPhase::Moved) me->touchesMoved(point);
+    if (phase == platform::TouchPhase::Ended || phase == platform::TouchPhase::Cancelled)
+      me->touchesEnded(point);
+  };
   showGuideOnce(W, H);
   if (shareSheetFactory) {
     vbShareView = shareSheetFactory(*this);
@@ -248,7 +257,7 @@ void MoviePlayerViewController::buildBars(double W, double H) {
   movieProgressSlider->addTarget(on(&MoviePlayerViewController::scrubbingDidBegin),
                                  platform::ControlEventTouchDown);
   movieProgressSlider->addTarget(on(&MoviePlayerViewController::scrubbingDidEnd),
-                                 platform::ControlEventTouchUpInside);
+                                 platform::ControlEventTouchUpInside | platform::ControlEventTouchUpOutside);
   currentLable->text = timeText(0);
   remainingTimeLable->text = "-" + timeText(0);
   for (const auto& part :

@@ -137,6 +137,7 @@ void MultiAnswerViewController::addTextInputField() {
   const Rect screen = platform::Screen::mainScreen().bounds();
   auto area = std::make_shared<platform::View>(Rect{0, 64, screen.width(), picBgY - 64});
   auto field = std::make_shared<platform::TextView>(Rect{10, 10, screen.width() - 20, picBgY - 84});
+  field->setIdentifier("partAnswerField");
   field->font = platform::Font::system(18);
   field->returnKeyType = platform::ReturnKeyType::Done;
   field->delegate = std::shared_ptr<platform::TextViewDelegate>(

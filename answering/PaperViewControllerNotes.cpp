@@ -108,6 +108,7 @@ void PaperViewController::tipBtnClick() {
   inputBgView->setBackgroundColor(Color::rgb255(123, 123, 123));
   view()->addSubview(inputBgView);
   inputTextView = std::make_shared<platform::TextView>(Rect{10, 16, W - 20, 77});
+  inputTextView->setIdentifier("noteTextView");
   inputTextView->setBackgroundColor(Color::white());
   inputBgView->addSubview(inputTextView);
   const double Y = inputTextView->frame().y() + inputTextView->frame().height();

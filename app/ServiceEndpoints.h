@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "app/ServiceRequest.h"
 
 // The endpoints of the API service with their request form and time-out. Each endpoint's success
@@ -74,5 +76,13 @@ extern const ServiceEndpoint user_bindmyvisitid;
 // GET, client id and client secret in the query
 extern const ServiceEndpoint oauth2_authtmpuser;
 extern const ServiceEndpoint oauth2_authtmpuser_screen;  // the temporary-user screen, 100 s
+
+// Every endpoint above with its name, in the order above (the sweeps over all endpoints read it; a
+// test checks that it lists each constant of this header).
+struct NamedEndpoint {
+  const char* name;
+  const ServiceEndpoint* endpoint;
+};
+const std::vector<NamedEndpoint>& all();
 
 }  // namespace zorbe::endpoints

@@ -122,8 +122,9 @@ std::string ServiceRequest::url() const {
     case RequestForm::PostTokenInQuery:
     case RequestForm::GetTokenInQuery:
     case RequestForm::GetTokenInQueryWithHeaders:
-      query.emplace_back(endpoint_.tokenParameter, accessToken_.value_or(currentAccessToken()));
-      query.insert(query.end(), query_.begin(), query_.end());
+      query = query_;
+      query.emplace(tokenLast_ ? query.end() : query.begin(), endpoint_.tokenParameter,
+                    accessToken_.value_or(currentAccessToken()));
       break;
     case RequestForm::GetClientInQuery: {
       query = query_;

@@ -83,6 +83,11 @@ class ServiceRequest {
   // Where "client_id" and "client_secret" go among the query members or body fields added so far,
   // for the forms that send them; without it they come first.
   ServiceRequest& clientKeys();
+  // Puts the token after the query members added (for the endpoints whose service reads it last).
+  ServiceRequest& tokenLast() {
+    tokenLast_ = true;
+    return *this;
+  }
   // The token to send instead of the settings object's (the logout's removal).
   ServiceRequest& accessToken(std::string token);
   // Another time-out than the endpoint's, for a caller that the endpoint's Part names.
@@ -131,7 +136,8 @@ class ServiceRequest {
   std::vector<std::pair<std::string, std::string>> query_;
   nlohmann::ordered_json fields_ = nlohmann::ordered_json::object();
   std::optional<std::string> accessToken_;
-  std::optional<std::size_t> clientKeysAt_;  // the number of query members or fields before them
+  std::optional<std::size_t> clientKeysAt_;
+  bool tokenLast_ = false;  // the number of query members or fields before them
 };
 
 }  // namespace zorbe

@@ -29,7 +29,7 @@ foreach(layer ${ZORBE_LAYERS})
 endforeach()
 
 option(ZORBE_LINK_CHECK "Link each layer alone with -Wl,-z,defs" ON)
-if(ZORBE_SANITIZE OR ZORBE_TSAN)
+if(ZORBE_SANITIZE OR ZORBE_TSAN OR ZORBE_FUZZ)
   set(ZORBE_LINK_CHECK OFF)
 endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ${ZORBE_LINK_CHECK})

@@ -320,6 +320,7 @@ void Paper::downLoadPizhu(const std::string& paperID) {
       if (!object.is_object()) continue;
       QuestionExpand expand;
       expand.currentQuestionID = valueText(object, "QuestionID");
+      if (!platform::Url::isWellFormedId(expand.currentQuestionID)) continue;  // a remark on no question
       expand.currentPaperID = paperID;
       expand.pizhuContent = valueText(object, "Remark");
       if (QuestionExpandTool::isQuestionExpandExists(expand)) {

@@ -14,6 +14,7 @@
 #include "content/Paper.h"
 #include "content/Question.h"
 #include "platform/log/Log.h"
+#include "platform/net/Url.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -41,6 +42,12 @@ ordered_json qidsOf(const std::vector<long long>& ids) {
 long long countOver(const std::string& query, const std::vector<std::string>& ids) {
   SqlStatement statement(DataBase::openDB(), query);
   return statement.bindAll(ids).next() ? statement.integer(0) : 0;
+}
+
+// A question object of a reply: an object whose "QuestionID" is an id (anything else would become
+// a row under no question, or under a made-up one).
+bool isQuestionObject(const ordered_json& object) {
+  return object.is_object() && platform::Url::isWellFormedId(text::valueText(object, "QuestionID"));
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void Question::requestFinished(const std::shared_ptr<platform::HttpRequest>& req
   {
     DataBase::Transaction transaction(DataBase::openDB());
     for (const auto& object : reply) {
-      if (!object.is_object()) continue;
+      if (!isQuestionObject(object)) continue;
       auto question = initWithDictionary(object);
       AddQuestionToSQLFormQuestion(*question);
       questions.push_back(std::move(question));
@@ -164,7 +171,7 @@ void Question::addQuestionBodyToSQL(const QuestionBatch& batch) {
     // The batch's rows in one transaction.
     DataBase::Transaction transaction(DataBase::openDB());
     for (const auto& object : outcome.json) {
-      if (!object.is_object()) continue;
+      if (!isQuestionObject(object)) continue;
       auto question = initWithDictionary(object);
       UpdateQuestionToSQLFormQuestion(*question);  // fills the stub in place, with its options
       if (question->parentTopic == kCompound) {

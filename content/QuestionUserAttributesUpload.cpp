@@ -301,6 +301,9 @@ void QuestionUserAttributes::GetAnswerFormAPIAtPaper(const std::shared_ptr<Paper
 
   sqlite3* db = DataBase::openDB();
   for (const auto& entry : reply) {
+    // Only an entry of the paper asked for recounts it (a number, a text or an object of no paper is
+    // not one).
+    if (!entry.is_object() || memberText(entry, "PaperID") != paper->paperID) continue;
     const ordered_json answers =
         entry.is_object() && entry.contains("QuestionAnswers") && entry["QuestionAnswers"].is_array()
             ? entry["QuestionAnswers"]

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the result screen's, the study report's and the ranking tip's pictures into
+"""Draws the result screen's, the study report's, the ranking tip's and the report tab's pictures into
 resources/images (flat shapes, anti-aliased by supersampling). Run it again after changing one."""
 import math
 import os
@@ -139,6 +139,32 @@ def main():
     draw("奖杯.png", 40, 40, [(lambda x, y: y <= 20 and disc(20, 8, 13)(x, y) and y >= 4, YELLOW),
                              (ring(8, 11, 5, 2), YELLOW), (ring(32, 11, 5, 2), YELLOW),
                              (rect(18, 20, 22, 30), YELLOW), (rounded(11, 30, 29, 36, 2), YELLOW)])
+    report_tab()
+
+
+def report_tab():
+    """The report tab's pictures: the header button, the two segments, the rank medals, the add-friend
+    button and the trend chart's back button."""
+    orange, light = (248, 108, 0, 255), (212, 212, 212, 255)
+    draw("nav_report.png", 48, 44, [(rect(12, 28, 36, 30), DARK), (rect(14, 20, 18, 28), BLUE), (rect(21, 14, 25, 28), YELLOW),
+                                    (rect(28, 17, 32, 28), RED)])
+    # The segments: a rounded outer end, a straight inner end, grey outline or orange fill.
+    for name, left, fill in (("left_normal.png", True, WHITE), ("left_hover.png", True, orange),
+                             ("right_normal.png", False, WHITE), ("right_hove.png", False, orange)):
+        outer = rounded(0, 0, 200, 30, 6) if left else rounded(-100, 0, 100, 30, 6)
+        inner = rounded(1, 1, 199, 29, 5) if left else rounded(-99, 1, 99, 29, 5)
+        body = (lambda o: lambda x, y: x < 100 and o(x, y))(outer) if left else outer
+        core = (lambda i: lambda x, y: x < 99 and i(x, y))(inner) if left else (lambda i: lambda x, y: x > 1 and i(x, y))(inner)
+        draw(name, 100, 30, [(body, orange if fill != WHITE else light), (core, fill)])
+    for rank, colour in ((1, YELLOW), (2, (192, 192, 200, 255)), (3, (205, 127, 50, 255))):
+        draw("ztl_rank_%d.png" % rank, 30, 30, [(polygon([(9, 0), (15, 10), (21, 0)]), RED), (disc(15, 18, 10), colour),
+                                                 (ring(15, 18, 8, 1.2), WHITE)] +
+             [(rect(14 - (rank - 1) * 2.5 + 5 * i, 14, 16 - (rank - 1) * 2.5 + 5 * i, 22), WHITE) for i in range(rank)])
+    draw("add_friend.png", 168, 136, [(rounded(4, 4, 164, 132, 16), (255, 255, 255, 255)), (ring(84, 68, 58, 3), light),
+                                      (disc(76, 52, 14), GREY), (lambda x, y: y >= 72 and disc(76, 92, 24)(x, y) and y <= 96, GREY),
+                                      (rect(104, 72, 108, 96), orange), (rect(94, 82, 118, 86), orange)])
+    draw("tubiao-back.png", 40, 40, [(disc(20, 20, 14), (0, 0, 0, 90)), (segment(23, 12, 15, 20, 3), WHITE),
+                                     (segment(15, 20, 23, 28, 3), WHITE)])
 
 
 if __name__ == "__main__":

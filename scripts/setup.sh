@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libqrencode-dev libzbar-dev libicu-dev libsodium-dev libspdlog-dev libfmt-dev
   libpng-dev libgif-dev libplist-dev libturbojpeg0-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev
-  tzdata chromium
+  libfreetype-dev fonts-wqy-microhei tzdata chromium clang libclang-rt-14-dev
 )
 
 missing=()

@@ -77,6 +77,12 @@ void FeedbackViewController::viewDidLoad() {
   text->layer.cornerRadius = 5;
   view()->addSubview(text);
   suggestView = text;
+  // A touch on the screen outside the text view takes the keyboard away.
+  view()->touchHandler = [weak](TouchPhase phase, Point) {
+    auto me = weak.lock();
+    if (!me || phase != TouchPhase::Began) return;
+    if (auto shown = me->suggestView.lock()) shown->resignFirstResponder();
+  };
 }
 
 void FeedbackViewController::viewDidAppear(bool) {

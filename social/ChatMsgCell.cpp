@@ -1,10 +1,10 @@
 #include "social/ChatMsgCell.h"
 
 #include "app/ApplicationFont.h"
-#include "app/ImageDownloadCache.h"
 #include "app/PictureAddress.h"
 #include "app/Single.h"
 #include "content/User.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/PictureHelpers.h"
 
 namespace zorbe {
@@ -59,7 +59,8 @@ void ChatMsgCell::setMsgFrame(const ChatMsgFrame& frame) {
       picture = user ? user->picture : std::string();
     }
     const Avatar avatar = avatarOf(picture, frame.isMsgPosiRight());
-    ImageDownloadCache::shared().show(icon, avatar.address, Picture::named(avatar.placeholder));
+    platform::ImageDownloadCache::shared().setImage(icon, avatar.address.value_or(""),
+                                                    Picture::named(avatar.placeholder));
   }
   if (auto bubble = textView.lock()) {
     bubble->setFrame(frame.textF());

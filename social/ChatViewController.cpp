@@ -97,6 +97,7 @@ void ChatViewController::viewDidLoad() {
       ControlEventTouchUpInside);
   bar->addSubview(send);
   auto input = std::make_shared<TextField>(Rect{20, 10, screen.width() - 74, 34});
+  input->setIdentifier("chatField");
   // A box with curved corners.
   input->layer.cornerRadius = 5;
   input->layer.borderWidth = 1;

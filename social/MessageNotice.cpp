@@ -164,6 +164,7 @@ void MessageNotice::StoreNoticesFromReply(const nlohmann::ordered_json& reply, c
   for (const auto& item : reply) {
     if (!item.is_object()) continue;
     MessageNotice notice = initWithDictionary(item, userID);
+    if (!platform::Url::isWellFormedId(notice.NoticeID)) continue;  // no notice: no id to keep it by
     if (IsMessageNoticeAtSQLFormNoticeID(notice.NoticeID, notice.UserID)) {
       updateFromService(notice);
     } else {

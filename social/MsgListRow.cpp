@@ -1,10 +1,10 @@
 #include "social/MsgListRow.h"
 
-#include "app/ImageDownloadCache.h"
 #include "app/PictureAddress.h"
 #include "content/CurrentUser.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -53,8 +53,8 @@ std::shared_ptr<View> MsgListRow::view(const MsgModel& row, const std::string& u
       break;
     case 1:
       picture->layer.cornerRadius = 3;
-      ImageDownloadCache::shared().show(picture, pictureAddress(row.otherPic),
-                                        Picture::named("picture_unknown.png"));
+      platform::ImageDownloadCache::shared().setImage(picture, pictureAddress(row.otherPic).value_or(""),
+                                                      Picture::named("picture_unknown.png"));
       title->text = row.otherName;
       break;
     case 2:

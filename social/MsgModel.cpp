@@ -14,6 +14,7 @@
 #include "content/CurrentUser.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
+#include "platform/net/Url.h"
 #include "platform/text/Text.h"
 
 namespace zorbe {
@@ -350,7 +351,9 @@ int MsgModel::storeFetchReply(const ServiceOutcome& outcome, const std::string& 
   DataBase::Transaction transaction(DataBase::openDB());
   for (const auto& item : outcome.json) {
     if (!item.is_object()) continue;  // no message
-    if (AddMsgToSQLUnlessStored(initWithDictionary(item), userID)) ++stored;
+    MsgModel model = initWithDictionary(item);
+    if (!platform::Url::isWellFormedId(model.MsgID)) continue;  // no message either: no id to keep it by
+    if (AddMsgToSQLUnlessStored(model, userID)) ++stored;
   }
   return transaction.commit() ? stored : 0;
 }

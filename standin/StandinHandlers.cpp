@@ -22,6 +22,7 @@ StandinHandlers StandinHandlers::standard() {
   addPushHandlers(handlers);
   addWebPageHandlers(handlers);
   addReportHandlers(handlers);
+  addReportTabHandlers(handlers);
   addControlHandlers(handlers);
   return handlers;
 }

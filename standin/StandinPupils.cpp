@@ -31,7 +31,12 @@ const char* StandinPupils::schema() {
          " PRIMARY KEY (user_id, days_before));"
          "CREATE TABLE IF NOT EXISTS pupil_answers (seq INTEGER PRIMARY KEY, user_id TEXT NOT NULL, day TEXT "
          "NOT NULL);"
-         "CREATE INDEX IF NOT EXISTS pupil_answers_user ON pupil_answers(user_id, day);";
+         "CREATE INDEX IF NOT EXISTS pupil_answers_user ON pupil_answers(user_id, day);"
+         "CREATE INDEX IF NOT EXISTS pupil_answers_day ON pupil_answers(day, user_id);"
+         "CREATE INDEX IF NOT EXISTS pupil_days_before ON pupil_days(days_before, user_id, count);"
+         "CREATE TABLE IF NOT EXISTS pupil_marks (seq INTEGER PRIMARY KEY, user_id TEXT NOT NULL,"
+         " question_id INTEGER NOT NULL, is_right INTEGER NOT NULL, day TEXT NOT NULL);"
+         "CREATE INDEX IF NOT EXISTS pupil_marks_day ON pupil_marks(day, question_id, user_id, is_right);";
 }
 
 std::string StandinPupils::dayOf(platform::TimePoint time) {
@@ -81,6 +86,13 @@ std::size_t StandinPupils::loadBank(StandinStore& store, const std::filesystem::
 
 bool StandinPupils::countAnswer(StandinStore& store, const std::string& userID, platform::TimePoint now) {
   return store.execute("INSERT INTO pupil_answers (user_id, day) VALUES (?, ?)", {userID, dayOf(now)});
+}
+
+bool StandinPupils::countAnswer(StandinStore& store, const std::string& userID, platform::TimePoint now,
+                                const std::string& questionID, bool right) {
+  return countAnswer(store, userID, now) &&
+         store.execute("INSERT INTO pupil_marks (user_id, question_id, is_right, day) VALUES (?, ?, ?, ?)",
+                       {userID, questionID, right ? "1" : "0", dayOf(now)});
 }
 
 StandinPupils::Counts StandinPupils::countsOf(StandinStore& store, const std::string& userID,

@@ -29,6 +29,9 @@ class StandinPupils {
   static std::size_t loadBank(StandinStore& store, const std::filesystem::path& bank);
   // One answer received from `userID` at `now`.
   static bool countAnswer(StandinStore& store, const std::string& userID, platform::TimePoint now);
+  // The same, with the question and whether it was right (the percentile ranks read them).
+  static bool countAnswer(StandinStore& store, const std::string& userID, platform::TimePoint now,
+                          const std::string& questionID, bool right);
 
   // The question counts of one pupil on the day of `now`.
   struct Counts {

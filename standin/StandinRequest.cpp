@@ -2,13 +2,36 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/net/Url.h"
 #include "platform/text/BoundedJson.h"
+#include "platform/text/Text.h"
 
 namespace zorbe::standin {
 
 using nlohmann::ordered_json;
+
+std::vector<std::pair<std::string, std::string>> StandinRequest::queryOf(const std::string& target) {
+  std::vector<std::pair<std::string, std::string>> query;
+  auto mark = target.find('?');
+  if (mark == std::string::npos) return query;
+  auto decode = [](std::string part) {
+    std::replace(part.begin(), part.end(), '+', ' ');
+    return platform::Url::decode(part);
+  };
+  for (const auto& pair : platform::text::split(target.substr(mark + 1), "&")) {
+    if (pair.empty()) continue;
+    auto equals = pair.find('=');
+    if (equals == std::string::npos) {
+      query.emplace_back(decode(pair), "");
+    } else {
+      query.emplace_back(decode(pair.substr(0, equals)), decode(pair.substr(equals + 1)));
+    }
+  }
+  return query;
+}
 
 std::optional<std::string> StandinRequest::param(const std::string& name) const {
   for (const auto& [key, value] : query) {

@@ -20,6 +20,8 @@ struct StandinRequest {
   std::string body;                                          // raw bytes
   int remotePort = 0;
 
+  // The query of a request target in the order sent, decoded ("+" is a space, as in forms).
+  static std::vector<std::pair<std::string, std::string>> queryOf(const std::string& target);
   // The first query parameter of that name; nullopt when absent.
   std::optional<std::string> param(const std::string& name) const;
   // The first header of that name, without regard to case; nullopt when absent.

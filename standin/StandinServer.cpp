@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/log/Log.h"
-#include "platform/net/Url.h"
 #include "platform/text/BoundedJson.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"
@@ -20,27 +19,6 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kPutAsideContentType = "X-Standin-Multipart-Content-Type";
-
-// The query of a request target in the order sent, decoded ("+" is a space, as in forms).
-std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& target) {
-  std::vector<std::pair<std::string, std::string>> query;
-  auto mark = target.find('?');
-  if (mark == std::string::npos) return query;
-  auto decode = [](std::string part) {
-    std::replace(part.begin(), part.end(), '+', ' ');
-    return platform::Url::decode(part);
-  };
-  for (const auto& pair : platform::text::split(target.substr(mark + 1), "&")) {
-    if (pair.empty()) continue;
-    auto equals = pair.find('=');
-    if (equals == std::string::npos) {
-      query.emplace_back(decode(pair), "");
-    } else {
-      query.emplace_back(decode(pair.substr(0, equals)), decode(pair.substr(equals + 1)));
-    }
-  }
-  return query;
-}
 
 }  // namespace
 
@@ -351,7 +329,7 @@ void StandinServer::handle(const httplib::Request& request, httplib::Response& r
   recorded.host = request.get_header_value("Host");
   recorded.path = request.path;
   recorded.target = request.target;
-  recorded.query = parseQuery(request.target);
+  recorded.query = StandinRequest::queryOf(request.target);
   const bool putAside = request.has_header(kPutAsideContentType);
   for (const auto& [name, value] : request.headers) {
     // cpp-httplib adds the peer's address among the headers; they were not sent.

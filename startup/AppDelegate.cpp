@@ -46,6 +46,8 @@
 #include "settings/FeedbackViewController.h"
 #include "settings/NewSettingViewController.h"
 #include "settings/WebViewController.h"
+#include "social/ChatViewController.h"
+#include "social/FriendDetailController.h"
 #include "social/MsgCenterController.h"
 #include "social/MsgModel.h"
 #include "startup/DatabaseUpgrade.h"
@@ -201,7 +203,20 @@ void AppDelegate::initViewController() {
       {"NewRegisterViewController", [] { return std::make_shared<NewRegisterViewController>(); }},
       {"UpdateDataViewController", [] { return std::make_shared<UpdateDataViewController>(); }},
   };
-  single.reportVC = std::make_shared<NewReportViewController>();
+  auto report = std::make_shared<NewReportViewController>();
+  // A ranking row opens the pupil's details (from a ranking), a friend's row the chat with them.
+  report->screens.friendDetail = [](const std::string& userID) {
+    auto detail = std::make_shared<FriendDetailController>();
+    detail->setUerID(userID);
+    return std::static_pointer_cast<platform::ViewController>(detail);
+  };
+  report->screens.chat = [](const std::string& userID) {
+    auto chat = std::make_shared<ChatViewController>();
+    chat->setToUserID(userID);
+    chat->setIsTalk(true);
+    return std::static_pointer_cast<platform::ViewController>(chat);
+  };
+  single.reportVC = report;
   single.shakeVC = std::make_shared<ShakeViewController>();
   auto personal = std::make_shared<NewPersonalViewController>();
   single.personalVC = personal;

@@ -26,7 +26,8 @@ const char* ShellOptions::usage() {
          "             [--web-engine chromium|headless]\n"
          "commands: show | tap TEXT|#id | type #id TEXT | swipe left|right | pan TEXT|#id DX DY | back |\n"
          "          tab N (from 1) | page [#id] NAME JSON | link [#id] URL | open NAME | scan TEXT |\n"
-         "          wait SECONDS | expect TEXT | quit\n";
+         "          photo FILE|cancel | shake | resign | activate |\n"
+         "          wait SECONDS | expect TEXT | shot [#id] FILE | quit\n";
 }
 
 std::variant<ShellOptions, std::string> ShellOptions::parse(const std::vector<std::string>& arguments) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -116,7 +119,33 @@ bool Application::sendMotion(MotionPhase phase, EventSubtype subtype) {
   return true;
 }
 
+bool Application::sendTouch(TouchPhase phase, Point point) {
+  if (phase == TouchPhase::Began) {
+    touchedView_.reset();
+    std::shared_ptr<View> hit;
+    auto shown = windows();
+    for (auto it = shown.rbegin(); it != shown.rend() && !hit; ++it) hit = (*it)->hitTest(point);
+    for (View* v = hit.get(); v; v = v->superview()) {
+      if (dynamic_cast<Control*>(v) || dynamic_cast<TextInput*>(v) || dynamic_cast<ScrollView*>(v))
+        return false;
+      if (v->touchHandler) {
+        touchedView_ = v->shared_from_this();
+        break;
+      }
+    }
+  }
+  auto view = touchedView_.lock();
+  if (!view || !view->touchHandler) return false;
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touchedView_.reset();
+  const Point origin = view->convertPointToView({0, 0}, nullptr);
+  // The handler is copied: it may replace itself or close its screen.
+  auto handler = view->touchHandler;
+  handler(phase, {point.x - origin.x, point.y - origin.y});
+  return true;
+}
+
 void Application::resetForTesting() {
+  touchedView_.reset();
   for (auto& window : windows()) window->hide();
   windows_.clear();
   key_ = nullptr;

@@ -91,6 +91,12 @@ class Application {
   // window's root followed down through what each presents, the top of a navigation stack and the
   // chosen tab. False when no window shows a controller.
   bool sendMotion(MotionPhase phase, EventSubtype subtype);
+  // One finger's raw touch at `point` in window coordinates. A finger that goes down on the
+  // highest window that takes it belongs to the nearest view from the one under it upwards that
+  // follows touches (`View::touchHandler`), unless a control, a text input or a scroll view comes
+  // first (it takes the finger); its later phases go to that same view until it ends or is cancelled. False
+  // when no view follows the finger.
+  bool sendTouch(TouchPhase phase, Point point);
 
   // Tests: forgets windows, responder and state, and puts the screen and device back.
   void resetForTesting();
@@ -105,6 +111,7 @@ class Application {
   Window* key_ = nullptr;
   View* firstResponder_ = nullptr;
   unsigned long nextOrder_ = 0;
+  std::weak_ptr<View> touchedView_;
 };
 
 }  // namespace zorbe::platform

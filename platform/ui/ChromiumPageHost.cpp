@@ -7,6 +7,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/image/Image.h"
 #include "platform/log/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/URLCache.h"
@@ -652,11 +653,21 @@ bool ChromiumPageHost::typeIntoElement(const std::string& id, const std::string&
   return true;
 }
 
-std::optional<std::string> ChromiumPageHost::snapshotPNG() {
+std::optional<std::string> ChromiumPageHost::snapshotPNG() const {
   if (!pipe_ || sessionId_.empty() || !loaded_) return std::nullopt;
   auto shot = pipe_->call("Page.captureScreenshot", {{"format", "png"}}, sessionId_, options_.commandTimeout);
   if (!shot || !(*shot)["data"].is_string()) return std::nullopt;
   return Base64::decode((*shot)["data"].get<std::string>());
+}
+
+}  // namespace zorbe::platform
+
+namespace zorbe::platform {
+
+Picture ChromiumPageHost::snapshotPicture() const {
+  auto png = snapshotPNG();
+  auto image = png ? Image::decode(*png) : std::nullopt;
+  return image ? Picture::fromImage(std::move(*image), "page") : Picture();
 }
 
 }  // namespace zorbe::platform

@@ -45,7 +45,9 @@ class ChromiumPageHost : public PageHost, public std::enable_shared_from_this<Ch
   std::optional<RenderedPage> renderedPage() override;
   bool tapElement(const std::string& text) override;
   bool typeIntoElement(const std::string& id, const std::string& text) override;
-  std::optional<std::string> snapshotPNG() override;
+  Picture snapshotPicture() const override;
+  // The page's screenshot as PNG bytes (nullopt: no page, or no answer).
+  std::optional<std::string> snapshotPNG() const;
 
   // The run's browser process (-1 when none runs), and how long its last start took (from the
   // start to its first answer).

@@ -10,6 +10,7 @@ namespace zorbe::platform {
 enum ControlEvent : unsigned {
   ControlEventTouchDown = 1 << 0,
   ControlEventTouchUpInside = 1 << 6,
+  ControlEventTouchUpOutside = 1 << 7,
   ControlEventValueChanged = 1 << 12,
   ControlEventEditingDidBegin = 1 << 16,
   ControlEventEditingChanged = 1 << 17,

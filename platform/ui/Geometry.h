@@ -36,4 +36,7 @@ struct EdgeInsets {
   bool operator==(const EdgeInsets&) const = default;
 };
 
+// The phases of one finger on the screen (`View::touchHandler`, `Application::sendTouch`).
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
 }  // namespace zorbe::platform

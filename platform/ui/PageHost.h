@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Picture.h"
+
 namespace zorbe::platform {
 
 // What runs a web view's page: it takes the page's document once the web view has loaded it and
@@ -43,6 +45,10 @@ class PageHost {
   virtual void postMessage(const std::string& name, const nlohmann::ordered_json& value) = 0;
   // What the page reported it shows (null when it reported nothing).
   virtual nlohmann::ordered_json pageState() const = 0;
+  // A picture of the page as it is shown, at the web view's size in points, for screenshots; a
+  // host that cannot make one gives a null picture (the headless one), and the screenshot shows the
+  // page's text instead.
+  virtual Picture snapshotPicture() const { return {}; }
 
   // Whether the host's page loads on its own after loadPage and reports how it ended (through the
   // load-end handler); a web view with such a host tells its delegate of the finish then. False:
@@ -58,8 +64,6 @@ class PageHost {
   virtual bool typeIntoElement(const std::string& id, const std::string& text) {
     return (void)id, (void)text, false;
   }
-  // A host that renders the page: a PNG picture of it (nullopt: none).
-  virtual std::optional<std::string> snapshotPNG() { return std::nullopt; }
 
   void setReplyHandler(ReplyHandler handler) { replyHandler_ = std::move(handler); }
   void setLoadEndHandler(LoadEndHandler handler) { loadEndHandler_ = std::move(handler); }

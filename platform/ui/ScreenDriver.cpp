@@ -3,18 +3,24 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
+#include "platform/image/Image.h"
+#include "platform/kits/ImagePickerController.h"
 #include "platform/kits/MediaSettings.h"
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
 #include "platform/log/Log.h"
+#include "platform/store/Sandbox.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/GlyphRenderer.h"
 #include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -23,6 +29,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewRasteriser.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -58,6 +65,12 @@ bool pictureMatches(const std::string& picture, const std::string& target) {
   return !picture.empty() && (picture == target || picture == target + ".png");
 }
 
+// A value as compact JSON; bytes that are no UTF-8 (typed, or from a reply) become U+FFFD instead of
+// throwing.
+std::string printed(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 // `json` is the view's own description; its children are those of the view's subviews that it
 // describes, in the same order.
 void render(const View& view, const nlohmann::ordered_json& json, int depth, std::ostream& out) {
@@ -87,7 +100,7 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   if (!text.empty()) out << " \"" << replaceLineBreaks(text) << "\"";
   if (!picture.empty()) out << " [" << picture << "]";
   for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page", "text", "links"})
-    if (json.contains(flag)) out << " " << flag << "=" << json[flag].dump();
+    if (json.contains(flag)) out << " " << flag << "=" << printed(json[flag]);
   out << "\n" << children.str();
   // A page a browser renders: its text as shown, then what takes taps (never a secret).
   if (auto* web = dynamic_cast<const WebView*>(&view))
@@ -131,7 +144,7 @@ bool ScreenDriver::screenContains(const std::string& text) {
       return true;
     auto web = std::dynamic_pointer_cast<WebView>(v);
     if (!web) continue;
-    if (!web->pageState().is_null() && web->pageState().dump().find(text) != std::string::npos) return true;
+    if (!web->pageState().is_null() && printed(web->pageState()).find(text) != std::string::npos) return true;
     if (web->pageState().is_null() && web->text().find(text) != std::string::npos) return true;
   }
   return false;
@@ -220,6 +233,12 @@ bool ScreenDriver::tap(View& view) {
           return true;
         }
     }
+    // A view that follows raw touches (a screen's background) hears the finger go down and up.
+    if (v->touchHandler && Application::shared().sendTouch(TouchPhase::Began, inWindow)) {
+      Application::shared().sendTouch(TouchPhase::Ended, inWindow);
+      settle();
+      return true;
+    }
   }
   return false;
 }
@@ -246,7 +265,7 @@ bool ScreenDriver::swipe(SwipeDirection direction) {
 bool ScreenDriver::pan(View& view, Point delta) {
   for (View* v = &view; v; v = v->superview()) {
     if (auto slider = dynamic_cast<Slider*>(v); slider && slider->isEnabled()) {
-      slider->dragFromUser(delta.x);
+      slider->dragFromUser(delta.x, delta.y);
       settle();
       return true;
     }
@@ -257,6 +276,7 @@ bool ScreenDriver::pan(View& view, Point delta) {
         settle();
         return true;
       }
+    if (v->touchHandler) return fingerMove(view, delta);
     if (auto scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->scrollEnabled) {
       scroll->dragFromUser({-delta.x, -delta.y});
       settle();
@@ -264,6 +284,22 @@ bool ScreenDriver::pan(View& view, Point delta) {
     }
   }
   return false;
+}
+
+bool ScreenDriver::fingerMove(View& view, Point delta) {
+  settle();
+  const Rect b = view.bounds();
+  const Point start = view.convertPointToView({b.midX(), b.midY()}, nullptr);
+  auto& application = Application::shared();
+  if (!application.sendTouch(TouchPhase::Began, start)) return false;
+  // The finger moves in even steps, as the platform reports a drag.
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i)
+    application.sendTouch(TouchPhase::Moved,
+                          {start.x + delta.x * i / kSteps, start.y + delta.y * i / kSteps});
+  application.sendTouch(TouchPhase::Ended, {start.x + delta.x, start.y + delta.y});
+  settle();
+  return true;
 }
 
 std::shared_ptr<ViewController> ScreenDriver::visibleController() {
@@ -281,6 +317,24 @@ bool ScreenDriver::scan(const std::string& text) {
     return true;
   }
   return false;
+}
+
+std::shared_ptr<ImagePickerController> ScreenDriver::visibleImagePicker() {
+  settle();
+  std::shared_ptr<ImagePickerController> picker;
+  for (auto c = visibleController(); c;) {
+    if (auto p = c->presentedViewController()) {
+      if (auto found = std::dynamic_pointer_cast<ImagePickerController>(p)) picker = found;
+      c = p;
+    } else if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) {
+      c = nav->topViewController();
+    } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(c)) {
+      c = tabs->selectedViewController();
+    } else {
+      break;
+    }
+  }
+  return picker;
 }
 
 bool ScreenDriver::push(const std::shared_ptr<ViewController>& screen) {
@@ -411,6 +465,20 @@ std::optional<int> wholeNumber(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// The info entries the platform gives with a picked picture: a library photo's reference address
+// (its asset id made of the file's name), a camera photo's capture time.
+nlohmann::ordered_json photoInfo(const ImagePickerController& picker, const std::string& file) {
+  if (picker.sourceType == ImagePickerSourceType::Camera) {
+    return {{"UIImagePickerControllerMediaMetadata",
+             {{"{TIFF}", {{"DateTime", time::format(time::now(), "yyyy:MM:dd HH:mm:ss")}}}}}};
+  }
+  std::string id;
+  for (unsigned char c : std::filesystem::path(file).stem().string())
+    if (std::isalnum(c) || c == '-') id += static_cast<char>(c);
+  if (id.empty()) id = "photo";
+  return {{"UIImagePickerControllerReferenceURL", "assets-library://asset/asset.JPG?id=" + id + "&ext=JPG"}};
 }
 
 }  // namespace
@@ -561,6 +629,22 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     settle();
     return {};
   }
+  if (command == "photo") {
+    std::string file = unquoted(rest);
+    if (file.empty()) return usage("photo FILE|cancel");
+    auto picker = visibleImagePicker();
+    if (!picker) return fail("photo: no image picker on the screen");
+    if (file == "cancel") {
+      picker->cancel();
+      settle();
+      return {};
+    }
+    auto picture = Image::readFile(file);
+    if (!picture) return fail("photo: \"" + file + "\" is not a PNG or JPEG picture");
+    picker->pickImage(*picture, photoInfo(*picker, file));
+    settle();
+    return {};
+  }
   if (command == "resign" || command == "activate") {
     if (command == "resign") {
       MediaSettings::postWillResignActive();
@@ -570,6 +654,7 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     settle();
     return {};
   }
+  if (command == "shot") return shot(rest);
   if (command == "wait") {
     const auto seconds = finiteNumber(rest);
     if (!seconds || *seconds < 0 || *seconds > kLongestWait) return usage("wait SECONDS (from 0 to 86400)");
@@ -577,6 +662,30 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     return {};
   }
   return fail("unknown command: " + command);
+}
+
+ScreenDriver::Result ScreenDriver::shot(const std::string& arguments) {
+  auto fail = [](std::string error) { return Result{false, false, "shot: " + std::move(error)}; };
+  std::string id, file = unquoted(arguments);
+  if (arguments.starts_with("#")) {
+    const auto gap = arguments.find(' ');
+    id = arguments.substr(0, gap);
+    file = gap == std::string::npos ? "" : unquoted(arguments.substr(gap + 1));
+  }
+  if (file.empty() || id == "#") return fail("shot [#id] FILE");
+  ViewRasteriser rasteriser(GlyphRenderer::shared());
+  ViewRasteriser::Result picture;
+  if (id.empty()) {
+    settle();
+    picture = rasteriser.screen();
+  } else {
+    auto view = find(id);
+    if (!view) return fail("nothing on the screen is \"" + id + "\"");
+    picture = rasteriser.view(*view);
+  }
+  if (!picture.image) return fail(picture.error);
+  if (!writeFileAtomically(file, picture.image->encodePNG())) return fail("cannot write " + file);
+  return {};
 }
 
 int ScreenDriver::runScript(std::istream& in) {

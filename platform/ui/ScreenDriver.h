@@ -12,6 +12,7 @@
 
 namespace zorbe::platform {
 
+class ImagePickerController;
 class NavigationController;
 class TabBarController;
 class ViewController;
@@ -22,11 +23,14 @@ class Window;
 // whole-road tests both go through it.
 //   show                 print the visible screen (texts, picture names and ids)
 //   tap TEXT | #id       tap the view with that text, picture name or id (else the http(s)
-//                        link of that text in a shown page)
+//                        link of that text in a shown page); a view that takes no taps passes
+//                        the touch to the nearest view above it that follows raw touches
 //   type #id TEXT        type TEXT into a text field or text view ("" types nothing); a date
 //                        picker takes a day as yyyy-MM-dd
 //   swipe left|right     swipe across the screen
-//   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers
+//   pan TEXT|#id DX DY   drag the view by (DX, DY), two finite numbers: a slider's thumb, a pan
+//                        gesture, a view that follows raw touches (a finger from the view's
+//                        centre) or a scroll view, whichever comes first from the view upwards
 //   back                 go back one screen
 //   tab N                choose tab N (counted from 1)
 //   shake                shake the device (a shake motion begins and ends on the visible screen)
@@ -34,8 +38,12 @@ class Window;
 //   link [#id] URL       a tap on a link to URL in the visible page (its delegate decides)
 //   open NAME            push the screen NAME (made by `screenMaker`) on the visible navigation stack
 //   scan TEXT            the visible scanner receives a camera frame holding the QR code TEXT
+//   photo FILE|cancel    the open image picker is handed the picture in FILE (PNG or JPEG), or
+//                        its person cancels
 //   wait SECONDS         run the main loop for that long of clock time (0 to kLongestWait)
 //   expect TEXT          fail unless TEXT is on the screen
+//   shot [#id] FILE      write the visible screen, or the view #id alone, to FILE as a PNG picture
+//                        at 2 pixels a point (ViewRasteriser; its texts need the font)
 //   resign | activate    the application resigns or regains the active state (its notifications)
 //   quit                 stop
 // A command without its argument, with an argument where it takes none, or with one out of range
@@ -70,6 +78,8 @@ class ScreenDriver {
   // Shows a camera frame holding the QR code of the text to the visible running scanner; false
   // when none is on the screen.
   bool scan(const std::string& text);
+  // The image picker the visible screens present (the deepest one); null when none is open.
+  std::shared_ptr<ImagePickerController> visibleImagePicker();
   // Pushes the screen on the deepest visible navigation stack; false when there is none.
   bool push(const std::shared_ptr<ViewController>& screen);
 
@@ -93,7 +103,11 @@ class ScreenDriver {
 
  private:
   std::vector<std::shared_ptr<View>> visibleViews();
+  Result shot(const std::string& arguments);
   std::shared_ptr<ViewController> visibleController();
+  // A finger from the view's centre moved by `delta` in steps and lifted (raw touches); false when
+  // no view follows it.
+  bool fingerMove(View& view, Point delta);
   std::ostream& out_;
 };
 

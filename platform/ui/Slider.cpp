@@ -25,10 +25,11 @@ void Slider::setMaximumValue(float maximum) {
   setValue(value_);
 }
 
-void Slider::dragFromUser(double dx) {
+void Slider::dragFromUser(double dx, double dy) {
   if (!isEnabled()) return;
   auto keep = shared_from_this();
   touchesBegan();
+  sendActionsForControlEvents(ControlEventTouchDown);
   double width = bounds().width();
   float span = maximumValue - minimumValue;
   float target = width > 0 ? value_ + static_cast<float>(dx / width) * span : value_;
@@ -40,7 +41,11 @@ void Slider::dragFromUser(double dx) {
   }
   if (!continuous) sendActionsForControlEvents(ControlEventValueChanged);
   touchesEnded();
-  sendActionsForControlEvents(ControlEventTouchUpInside);
+  const Rect b = bounds();
+  const Point end{b.midX() + dx, b.midY() + dy};
+  const bool inside = end.x >= b.x() - kTrackingMargin && end.x <= b.maxX() + kTrackingMargin &&
+                      end.y >= b.y() - kTrackingMargin && end.y <= b.maxY() + kTrackingMargin;
+  sendActionsForControlEvents(inside ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
 }
 
 void Slider::describeProperties(nlohmann::ordered_json& out) const {

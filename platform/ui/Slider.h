@@ -5,8 +5,9 @@
 
 namespace zorbe::platform {
 
-// A slider over minimumValue..maximumValue. A person's drag begins, moves the value (sending
-// ValueChanged while moving when continuous, else at the end) and ends.
+// A slider over minimumValue..maximumValue. A person's drag touches down, moves the value (sending
+// ValueChanged while moving when continuous, else at the end) and ends with a touch-up inside, or
+// outside when the finger is let go beyond the slider's tracking margin.
 class Slider : public Control {
  public:
   explicit Slider(Rect frame = {});
@@ -26,8 +27,10 @@ class Slider : public Control {
   // The touch phases a drag goes through; subclasses add to them.
   virtual void touchesBegan() {}
   virtual void touchesEnded() {}
-  // A person's drag of the thumb by `dx` points along the track.
-  void dragFromUser(double dx);
+  // A person's drag of the thumb from its centre by `dx` points along the track and `dy` across it.
+  void dragFromUser(double dx, double dy = 0);
+  // How far beyond its bounds a finger still lets go inside.
+  static constexpr double kTrackingMargin = 70;
 
  protected:
   void describeProperties(nlohmann::ordered_json& out) const override;

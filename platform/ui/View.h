@@ -127,6 +127,10 @@ class View : public std::enable_shared_from_this<View> {
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool exclusiveTouch = false;
+  // Raw touches of a finger that went down on this view or on a subview that follows none
+  // (`Application::sendTouch`), the point in this view's coordinates. Unset: the view follows
+  // no finger and the touches go to its superview.
+  std::function<void(TouchPhase, Point)> touchHandler;
 
   // Layer animations.
   void addAnimation(const std::string& key, LayerAnimation animation);

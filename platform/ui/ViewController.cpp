@@ -100,14 +100,27 @@ namespace {
 
 // A controller that cannot show the current orientation turns the interface as it comes into view:
 // to landscape-right when it allows that, else to portrait when it allows that.
+bool isLandscape(InterfaceOrientation orientation) {
+  return orientation == InterfaceOrientation::LandscapeLeft ||
+         orientation == InterfaceOrientation::LandscapeRight;
+}
+
 void turnToSupportedOrientation(const ViewController& controller) {
   auto& application = Application::shared();
   const unsigned mask = controller.supportedInterfaceOrientations();
   if (mask & (1u << static_cast<int>(application.orientation))) return;
+  const bool wasLandscape = isLandscape(application.orientation);
   if (mask & OrientationMaskLandscapeRight) {
     application.orientation = InterfaceOrientation::LandscapeRight;
   } else if (mask & OrientationMaskPortrait) {
     application.orientation = InterfaceOrientation::Portrait;
+  }
+  // The windows turn with the interface: a landscape screen is laid out, drawn and touched across
+  // the long side.
+  if (wasLandscape == isLandscape(application.orientation)) return;
+  for (const auto& window : application.windows()) {
+    const Rect b = window->bounds();
+    window->setFrame({window->frame().x(), window->frame().y(), b.height(), b.width()});
   }
 }
 
@@ -176,11 +189,23 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
   }
   std::weak_ptr<ViewController> weakPresenter = presenter->shared_from_this();
   afterTransition(animated, [weakPresenter, controller, shown, completion = std::move(completion)] {
-    if (controller->isViewLoaded()) controller->view_->removeFromSuperview();
     auto presenter = weakPresenter.lock();
+    // A dismissal begun while the presentation was still under way: the presentation's end took
+    // the presenter's view away, and it comes back in the dismissed view's place.
+    Window* window = controller->isViewLoaded() ? controller->view_->window() : nullptr;
+    if (presenter && window && presenter->isViewLoaded() && !presenter->view_->superview()) {
+      presenter->view_->setFrame(window->bounds());
+      window->insertSubviewBelow(presenter->view_, *controller->view_);
+    }
+    if (controller->isViewLoaded()) controller->view_->removeFromSuperview();
     if (presenter && presenter->presented_ == controller) presenter->presented_.reset();
     controller->presenting_ = nullptr;
-    if (presenter) turnToSupportedOrientation(*presenter);
+    if (presenter) {
+      turnToSupportedOrientation(*presenter);
+      // The uncovered screen fills its window as the window is now turned.
+      if (presenter->isViewLoaded() && presenter->view_->superview() == window)
+        presenter->view_->setFrame(window->bounds());
+    }
     if (shown) {
       controller->endAppearanceTransition();
       if (presenter) presenter->endAppearanceTransition();

@@ -76,7 +76,9 @@ StandinReply answer(const StandinRequest& request, StandinContext& context) {
         {userID, paper, question, field(body, "answer"), field(body, "isConfirm"), field(body, "isright"),
          finish});
     if (!inserted) return false;
-    if (*inserted == 1 && !StandinPupils::countAnswer(context.store, *userID, context.now)) return false;
+    if (*inserted == 1 && !StandinPupils::countAnswer(context.store, *userID, context.now, question,
+                                                      field(body, "isright") == "1"))
+      return false;
     outcome = *inserted == 0 ? kQuestionSubmitted : submitted ? kPaperSubmitted : kOk;
     // The answer that finishes the paper submits it, also when it comes again (the device then takes
     // the paper as submitted too).

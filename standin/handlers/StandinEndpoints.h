@@ -28,6 +28,7 @@ void addPushHandlers(StandinHandlers& handlers);
 void addQuestionHandlers(StandinHandlers& handlers);
 void addWebPageHandlers(StandinHandlers& handlers);
 void addReportHandlers(StandinHandlers& handlers);
+void addReportTabHandlers(StandinHandlers& handlers);
 void addRecommendHandlers(StandinHandlers& handlers);
 void addQuestionFeedbackHandlers(StandinHandlers& handlers);
 void addVideoHandlers(StandinHandlers& handlers);

@@ -236,6 +236,34 @@ TEST_F(MoviePlayerTest, FingerMovesChangeVolumeBrightnessOrPosition) {
   EXPECT_DOUBLE_EQ(player->player->currentTime(), std::floor(100 * player->movieProgressSlider->value()));
 }
 
+// The same moves as a person makes them through the shell: fingers on the turned screen reach the
+// player's view, and a slider let go away from its track still seeks.
+TEST_F(MoviePlayerTest, PansOnThePlayerReachItsFingerMovesAndTheSliderLetsGoOutside) {
+  auto player = ready();
+  auto& media = platform::MediaSettings::shared();
+  ASSERT_EQ(window->bounds(), (platform::Rect{0, 0, 568, 320}));
+  // Up along the right edge (from the remaining time's label): louder.
+  ASSERT_TRUE(driver.pan(*player->remainingTimeLable, {0, -60}));
+  EXPECT_NEAR(media.volume(), 0.5 + 9 * 0.02, 1e-9);
+  EXPECT_EQ(player->gestureType, 0);
+  // Down along the left edge (from the elapsed time's label): darker.
+  ASSERT_TRUE(driver.pan(*player->currentLable, {0, 50}));
+  EXPECT_NEAR(media.brightness(), 0.5 - 9 * 0.02, 1e-9);
+  // Across the middle of the picture: a seek at the release.
+  const float before = player->movieProgressSlider->value();
+  ASSERT_TRUE(driver.pan(*player->view(), {100, 0}));
+  EXPECT_GT(player->movieProgressSlider->value(), before + 0.03);
+  runPending();
+  EXPECT_DOUBLE_EQ(player->player->currentTime(), std::floor(100 * player->movieProgressSlider->value()));
+  // The thumb dragged and let go far below the slider: the indicator hides and the lesson seeks.
+  ASSERT_TRUE(
+      driver.pan(*player->movieProgressSlider, {0.3 * player->movieProgressSlider->bounds().width(), 200}));
+  EXPECT_TRUE(player->progressTimeView->isHidden());
+  runPending();
+  EXPECT_DOUBLE_EQ(player->player->currentTime(), std::floor(100 * player->movieProgressSlider->value()));
+  EXPECT_GT(player->player->currentTime(), 30);
+}
+
 TEST_F(MoviePlayerTest, TapsOnThePictureToggleTheBarsAndTapsOnABarDoNot) {
   auto player = ready();
   EXPECT_FALSE(player->controlBarHidden());

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AppSettings.h"
-#include "app/ImageDownloadCache.h"
 #include "app/PictureAddress.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/Image.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
@@ -31,8 +31,8 @@ TEST(PictureAddressTest, FullAddressesUploadedPathsAndNothingElse) {
 
 class ImageDownloadCacheTest : public ::testing::Test {
  protected:
-  ImageDownloadCacheTest() { cache.clear(); }
-  ~ImageDownloadCacheTest() override { cache.clear(); }
+  ImageDownloadCacheTest() { cache.removeAll(); }
+  ~ImageDownloadCacheTest() override { cache.removeAll(); }
   test::StandinFixture standin;
   ImageDownloadCache& cache = ImageDownloadCache::shared();
   const std::string address = AppSettings::shared().pictureHost() + "/upload/photo/2.jpg";
@@ -42,10 +42,10 @@ TEST_F(ImageDownloadCacheTest, EachAddressIsDownloadedOnceForEveryoneWhoAsks) {
   standin.script("/upload/photo/2.jpg", StandinScript::text(Image(4, 4, 1, Color::black()).encodePNG()),
                  true);
   std::vector<Size> sizes;
-  auto got = [&](const Picture& picture) { sizes.push_back(picture.size()); };
+  auto got = [&](std::optional<Image> picture) { sizes.push_back(picture ? picture->size() : Size{}); };
   auto first = std::make_shared<ImageView>(), second = std::make_shared<ImageView>();
-  cache.show(first, address, Picture::named("user"));
-  cache.show(second, address, Picture::named("child"));
+  cache.setImage(first, address, Picture::named("user"));
+  cache.setImage(second, address, Picture::named("child"));
   cache.load(address, got);
   EXPECT_EQ(first->image().name(), "user");  // meanwhile
   EXPECT_EQ(second->image().name(), "child");
@@ -63,17 +63,17 @@ TEST_F(ImageDownloadCacheTest, EachAddressIsDownloadedOnceForEveryoneWhoAsks) {
 TEST_F(ImageDownloadCacheTest, AFailedDownloadIsTriedAgainAndAViewGivenAnotherPictureKeepsIt) {
   standin.script("/upload/photo/2.jpg", StandinScript::text("not found", 404));
   bool failed = false;
-  cache.load(address, [&](const Picture& picture) { failed = picture.isNull(); });
+  cache.load(address, [&](std::optional<Image> picture) { failed = !picture; });
   RunLoop::main().runUntil([&] { return failed; });
   EXPECT_TRUE(failed);
 
   standin.script("/upload/photo/2.jpg", StandinScript::text(Image(2, 2, 1, Color::black()).encodePNG()),
                  true);
   auto view = std::make_shared<ImageView>();
-  cache.show(view, address, Picture::named("user"));
-  cache.show(view, std::nullopt, Picture::named("picture_unknown.png"));  // reused for another row
+  cache.setImage(view, address, Picture::named("user"));
+  cache.setImage(view, "", Picture::named("picture_unknown.png"));  // reused for another row
   bool loaded = false;
-  cache.load(address, [&](const Picture&) { loaded = true; });
+  cache.load(address, [&](std::optional<Image>) { loaded = true; });
   RunLoop::main().runUntil([&] { return loaded; });
   RunLoop::main().runPending();
   EXPECT_EQ(view->image().name(), "picture_unknown.png");

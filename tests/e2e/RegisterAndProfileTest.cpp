@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/store/Sandbox.h"
@@ -15,15 +16,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program registers on the first-run overlay with a code the test fixes, completes the profile
-// with a senior grade, and changes the name and the stream on the profile screen; the service's
-// account holds it all.
+// with a senior grade, and changes the name, the stream and the picture on the profile screen; the
+// service's account holds it all.
 TEST(RegisterAndProfile, ScriptRegistersCompletesAndEditsTheProfile) {
   test::StandinFixture standin;
   standin.server().store().execute("INSERT INTO next_codes (code) VALUES ('626262')");
   const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
   const fs::path script = fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "register_and_profile.zorbe";
   const fs::path root = platform::Sandbox::makeTemporaryRoot();
-  const std::string command = program.string() + " --root " + (root / "sandbox").string() +
+  // Run from the source folder, where the script finds its photo.
+  const std::string command = "cd " + std::string(ZORBE_SOURCE_DIR) + " && " + program.string() + " --root " +
+                              (root / "sandbox").string() +
                               " --service http://127.0.0.1:" + std::to_string(standin.port()) + " --script " +
                               script.string() + " 2>&1";
   std::string output;
@@ -44,6 +47,16 @@ TEST(RegisterAndProfile, ScriptRegistersCompletesAndEditsTheProfile) {
   EXPECT_EQ(*rows[0]["wenli_type"], "1");
   EXPECT_EQ(*rows[0]["province"], "3");
   EXPECT_EQ(*rows[0]["city"], "27");
+  // The picture was uploaded once and its address sent as the profile's picture.
+  EXPECT_EQ(standin.requestsTo("/saveimages.ashx").size(), 1u);
+  int pictures = 0;
+  for (const auto& update : standin.requestsTo("/user/updatestudent")) {
+    const auto body = nlohmann::ordered_json::parse(update.body, nullptr, false);
+    if (!body.is_object() || !body.contains("Picture")) continue;
+    ++pictures;
+    EXPECT_NE(body["Picture"].get<std::string>().find("/upload/photo/"), std::string::npos) << update.body;
+  }
+  EXPECT_EQ(pictures, 1);
   fs::remove_all(root);
 }
 

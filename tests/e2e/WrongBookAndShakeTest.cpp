@@ -2,8 +2,8 @@
 // wrong-question book, a subject's outlines and a drill, comes back to unchanged counts, finds a
 // subject without wrong answers offering new practice, and opens the shake tab's lucky-wheel page,
 // all through the script wrong_book_and_shake.zorbe run by the shell's own command loop. The wrong
-// answers are stored as a fixture (no screen makes a practice with wrong answers in this road yet),
-// and the book is pushed on the personal tab's stack as its entry will push it.
+// answers are stored as a fixture (no screen makes a practice with wrong answers in this road yet);
+// the script opens the book from the personal tab's entry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +24,6 @@
 #include "platform/store/Sandbox.h"
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
-#include "platform/ui/NavigationController.h"
-#include "practice/NewWrongQuestionViewController.h"
 #include "standin/StandinAccounts.h"
 #include "startup/ShellSession.h"
 #include "sync/DownLoadAndUpdateService.h"
@@ -98,14 +96,11 @@ TEST_F(WrongBookAndShakeTest, TheBookItsDrillAndTheLuckyWheelThroughTheShell) {
   answer("P1", "900110", "0");
   const long long wrongBefore = storedWrongAnswers();
 
-  // The personal tab pushes the book.
+  // The script starts on the personal tab, whose entry pushes the book.
   auto tabs = Single::sharedSingle().mainTabBar;
   ASSERT_TRUE(tabs);
   tabs->selectTabFromUser(3);
   advance(1);
-  auto personal = std::dynamic_pointer_cast<platform::NavigationController>(tabs->selectedViewController());
-  ASSERT_TRUE(personal);
-  personal->pushViewController(std::make_shared<NewWrongQuestionViewController>(), true);
 
   // The script, one command at a time: the reads and loads a command starts run off the main thread
   // and end before the next command.
@@ -120,7 +115,7 @@ TEST_F(WrongBookAndShakeTest, TheBookItsDrillAndTheLuckyWheelThroughTheShell) {
     }
     std::istringstream in(line + "\n");
     std::ostringstream out;
-    ASSERT_EQ(session.run(in, out, false), 0) << out.str();
+    ASSERT_EQ(session.run(in, out, false), 0) << shown << out.str();
     shown += out.str();
   }
 

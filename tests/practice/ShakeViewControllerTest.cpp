@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/log/Log.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "practice/ShakeViewController.h"
@@ -32,8 +33,19 @@ class RecordingShake : public ShakeViewController {
     ShakeViewController::webViewDidStartLoad(webView);
     auto hud = overlay();
     startOverlays.push_back(hud ? hud->labelText() : "<none>");
+    events.push_back("start");
+  }
+  void webViewDidFinishLoad(platform::WebView& webView) override {
+    ShakeViewController::webViewDidFinishLoad(webView);
+    events.push_back("finish");
+  }
+  void didFailLoadWithError(platform::WebView& webView, const platform::WebViewError& error) override {
+    ShakeViewController::didFailLoadWithError(webView, error);
+    auto hud = overlay();
+    events.push_back("fail " + std::to_string(error.code) + " " + (hud ? hud->labelText() : "<none>"));
   }
   std::vector<std::string> startOverlays;
+  std::vector<std::string> events;
 };
 
 // The shake tab as the second tab of a main tab bar that shows its first tab at first.
@@ -147,6 +159,26 @@ TEST_F(ShakeTabTest, OverlaysOfFinishedAndFailedLoads) {
     advance(ShakeViewController::kErrorSeconds + 1);  // the error overlay hides itself
     EXPECT_EQ(overlayText(), "<none>");
   }
+}
+
+TEST_F(ShakeTabTest, ALoadCancelledByANewerOneShowsItsErrorOverlayBeforeTheNewerLoad) {
+  showTab();
+  settleLoad();
+  shake->events.clear();
+  standin.script(kPath, standin::StandinScript::delayed(300ms));
+  login("第一个令牌");
+  ASSERT_EQ(shake->events, std::vector<std::string>{"start"});
+  // A second sign-in while the first page is still on its way: the first load fails as cancelled,
+  // with the error overlay of a reachable network, and the newer load replaces it.
+  login("第二个令牌");
+  const std::string cancelled =
+      "fail " + std::to_string(platform::HttpRequest::RequestCancelledErrorType) + " 系统错误，请稍后再试...";
+  settleLoad();
+  EXPECT_EQ(shake->events, (std::vector<std::string>{"start", cancelled, "start", "finish"}));
+  EXPECT_EQ(overlayText(), "<none>");
+  const auto requests = standin.requestsTo(kPath);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().param("token"), "第二个令牌");
 }
 
 TEST_F(ShakeTabTest, LeavingTheTabMidLoadLeavesTheOverlayOnTheScreensOwnView) {

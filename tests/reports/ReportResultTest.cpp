@@ -8,6 +8,7 @@
 #include "content/Question.h"
 #include "content/QuestionUserAttributes.h"
 #include "content/User.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "reports/ReportResultPercentView.h"
@@ -68,6 +69,8 @@ class ReportResultTest : public UiTest {
     single.setUserInfo(user);
   }
   void TearDown() override {
+    // The study report's requests run in the background; they end before the next test or the exit.
+    platform::waitForGlobalQueues();
     ReportResultViewController::wrongQuestionsScreen = nullptr;
     ReportResultViewController::friendShareScreen = nullptr;
     if (auto* alert = SIAlertView::currentAlertView()) alert->dismissAnimated(false);

@@ -6,6 +6,7 @@
 #include "app/ServiceRequest.h"
 #include "app/SystemConfig.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -66,6 +67,22 @@ class FeedbackViewControllerTest : public test::UiTest {
     return w;
   }();
 };
+
+TEST_F(FeedbackViewControllerTest, TheTextViewHasTheKeyboardUntilATouchOutsideIt) {
+  auto& application = platform::Application::shared();
+  auto text = screen->suggestView.lock();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(application.firstResponder(), text.get());
+  // A touch on the text view is the text view's.
+  EXPECT_FALSE(application.sendTouch(platform::TouchPhase::Began, text->convertPointToView({5, 5}, nullptr)));
+  EXPECT_EQ(application.firstResponder(), text.get());
+  // A tap on the tip above it (a label) reaches the screen, which takes the keyboard away.
+  ASSERT_TRUE(driver.run("tap 感谢您对我们的产品").ok) << output.str();
+  EXPECT_EQ(application.firstResponder(), nullptr);
+  // Typing gives it the keyboard again.
+  ASSERT_TRUE(driver.run("type #suggestView 好").ok);
+  EXPECT_EQ(application.firstResponder(), text.get());
+}
 
 // Three spaces go as three spaces, with the members in order and "ispublic" as a text; the message
 // is stored for "/msg/getall".

@@ -4,11 +4,11 @@
 
 #include "app/AppSettings.h"
 #include "app/ApplicationFont.h"
-#include "app/ImageDownloadCache.h"
 #include "app/StringExtension.h"
 #include "app/SystemConfig.h"
 #include "content/User.h"
 #include "platform/ui/ButtonPopup.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -58,7 +58,7 @@ class ChatViewControllerTest : public test::UiTest {
     user->picture = "/upload/photo/1.jpg";
     database.config()->setAccessToken(
         standin::StandinAccounts::issueToken(standin.server().store(), "10001"));
-    ImageDownloadCache::shared().clear();
+    platform::ImageDownloadCache::shared().removeAll();
   }
   ~ChatViewControllerTest() override { ButtonPopup::dismissAllForTesting(); }
   static void store(std::initializer_list<MsgModel> models) {
@@ -158,7 +158,7 @@ TEST_F(ChatViewControllerTest, AvatarsByPictureText) {
   ASSERT_TRUE(own);
   EXPECT_TRUE(own->msgFrame().isMsgPosiRight());
   EXPECT_EQ(own->iconView.lock()->image().name(), "user");  // while loading
-  EXPECT_EQ(ImageDownloadCache::shared().downloadedAddresses(),
+  EXPECT_EQ(platform::ImageDownloadCache::shared().downloadedAddresses(),
             (std::vector<std::string>{host + "/upload/photo/2.jpg", host + "/upload/photo/1.jpg"}));
 }
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ImageDownloadCache.h"
 #include "app/SystemConfig.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/ImageDownloadCache.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "social/ChatViewController.h"
@@ -84,7 +84,7 @@ class MsgCenterControllerTest : public test::UiTest {
         standin::StandinAccounts::issueToken(standin.server().store(), "10001"));
     // 2015-03-16 10:00 in Shanghai.
     time.clock().set(TimePoint{std::chrono::seconds{1426471200}});
-    ImageDownloadCache::shared().clear();
+    platform::ImageDownloadCache::shared().removeAll();
   }
   ~MsgCenterControllerTest() override { Reachability::setForcedOff(false); }
   static void store(std::initializer_list<MsgModel> models) {
@@ -165,7 +165,7 @@ TEST_F(MsgCenterControllerTest, RowsInOrderWithTitlePictureTextAndBadge) {
     EXPECT_EQ(row.badgeShown, expected[i].badgeShown);
   }
   // The chat row's picture: the uploaded picture from the picture host, "picture_unknown" meanwhile.
-  const auto downloads = ImageDownloadCache::shared().downloadedAddresses();
+  const auto downloads = platform::ImageDownloadCache::shared().downloadedAddresses();
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_NE(downloads[0].find("/upload/photo/2.jpg"), std::string::npos);
 }

@@ -118,6 +118,11 @@ TEST_F(ChromiumPageHostTest, MessagesBeforeReadyAreHeldAndDeliveredInOrder) {
   auto shown = host->renderedPage();
   ASSERT_TRUE(shown);
   EXPECT_NE(shown->text.find("页面"), std::string::npos);
+  // And a picture of it, at the web view's size.
+  const Picture picture = host->snapshotPicture();
+  ASSERT_TRUE(picture.found());
+  EXPECT_EQ(picture.size().width, 320);
+  EXPECT_EQ(picture.size().height, 480);
 }
 
 TEST_F(ChromiumPageHostTest, TheDelegateDecidesOnALinkThePageFollows) {

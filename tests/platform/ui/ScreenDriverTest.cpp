@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/image/Image.h"
+#include "platform/kits/ImagePickerController.h"
 #include "platform/kits/MediaSettings.h"
+#include "platform/store/Sandbox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessPageHost.h"
 #include "platform/ui/Label.h"
@@ -93,6 +99,15 @@ TEST_F(ScreenDriverTest, ScriptTypesTapsWaitsAndExpects) {
   EXPECT_NE(driver.screenText().find("\"两行\\n文字\""), std::string::npos);
 }
 
+// Bytes that are no UTF-8 (typed, or from a reply shown on the screen) print as replacement
+// characters; they once ended the program from inside "show".
+TEST_F(ScreenDriverTest, ShowAndExpectPrintTextsThatAreNoUtf8) {
+  ASSERT_TRUE(driver.run("type #name a\xff\xfe b").ok);
+  ASSERT_NO_THROW(EXPECT_TRUE(driver.run("show").ok));
+  EXPECT_NE(output.str().find("text=\"a\xEF\xBF\xBD\xEF\xBF\xBD b\""), std::string::npos) << output.str();
+  ASSERT_NO_THROW(driver.run("expect nothing like it"));
+}
+
 TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
   struct Case {
     const char* line;
@@ -145,6 +160,9 @@ TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
            {"link", "link: link [#id] URL"},
            {"link #pages", "link: link [#id] URL"},
            {"link a.html", "link: no page on the screen"},
+           {"photo", "photo: photo FILE|cancel"},
+           {"photo cancel", "photo: no image picker on the screen"},
+           {"photo a.png", "photo: no image picker on the screen"},
            {"show all", "show: takes no argument"},
            {"back 2", "back: takes no argument"},
            {"quit now", "quit: takes no argument"},
@@ -161,6 +179,69 @@ TEST_F(ScreenDriverTest, FailuresStopTheScriptWithAMessageAndDoNothing) {
               static_cast<ViewController*>(first->navigationController()))
         << line;
   }
+}
+
+// Plays the person at the picker: records what it was handed.
+class PickerListener : public ImagePickerControllerDelegate {
+ public:
+  void imagePickerControllerDidFinishPickingImage(ImagePickerController& picker, const Image& image,
+                                                  const nlohmann::ordered_json& info) override {
+    widths.push_back(image.pixelWidth());
+    infos.push_back(info);
+    picker.dismissViewControllerAnimated(false);
+  }
+  void imagePickerControllerDidCancel(ImagePickerController& picker) override {
+    ++cancels;
+    picker.dismissViewControllerAnimated(false);
+  }
+  std::vector<int> widths;
+  std::vector<nlohmann::ordered_json> infos;
+  int cancels = 0;
+};
+
+TEST_F(ScreenDriverTest, PhotoHandsAPictureFileToTheOpenPickerOrCancelsIt) {
+  const auto folder = Sandbox::makeTemporaryRoot();
+  const auto png = folder / "my photo.png";
+  std::ofstream(png, std::ios::binary) << Image(12, 8, 1, Color::white()).encodePNG();
+  std::ofstream(folder / "notes.txt") << "not a picture";
+  auto listener = std::make_shared<PickerListener>();
+  auto present = [&](ImagePickerSourceType source) {
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->sourceType = source;
+    picker->delegate = listener;
+    // Presented from the screen on a tab's stack, as the screens present it.
+    first->presentViewController(picker, false);
+    return picker;
+  };
+
+  present(ImagePickerSourceType::PhotoLibrary);
+  EXPECT_EQ(script("expect 取消\nphoto " + png.string() + "\n"), 0) << output.str();
+  ASSERT_EQ(listener->widths, std::vector<int>{12});
+  // A library photo comes with its reference address, its asset id taken from the file's name.
+  EXPECT_EQ(listener->infos[0],
+            (nlohmann::ordered_json{{"UIImagePickerControllerReferenceURL",
+                                     "assets-library://asset/asset.JPG?id=myphoto&ext=JPG"}}));
+  EXPECT_FALSE(driver.visibleImagePicker());
+
+  // A camera photo comes with its capture time.
+  present(ImagePickerSourceType::Camera);
+  EXPECT_EQ(script("photo \"" + png.string() + "\"\n"), 0) << output.str();
+  ASSERT_EQ(listener->infos.size(), 2u);
+  EXPECT_TRUE(listener->infos[1]["UIImagePickerControllerMediaMetadata"]["{TIFF}"]["DateTime"].is_string());
+
+  // A file that is no picture, or none, is refused and the picker stays open; cancel closes it.
+  present(ImagePickerSourceType::PhotoLibrary);
+  for (const auto& file : {folder / "notes.txt", folder / "missing.png"}) {
+    output.str("");
+    EXPECT_EQ(script("photo " + file.string() + "\n"), 1);
+    EXPECT_EQ(output.str(), "photo: \"" + file.string() + "\" is not a PNG or JPEG picture\n");
+  }
+  EXPECT_TRUE(driver.visibleImagePicker());
+  EXPECT_EQ(script("photo cancel\n"), 0);
+  EXPECT_EQ(listener->cancels, 1);
+  EXPECT_EQ(listener->widths.size(), 2u);
+  EXPECT_FALSE(driver.visibleImagePicker());
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScreenDriverTest, ResignAndActivatePostTheApplicationsActiveStateNotifications) {
@@ -215,6 +296,71 @@ TEST_F(ScreenDriverTest, PanDragsASlider) {
   ASSERT_TRUE(driver.run("pan #volume 400 0").ok);
   EXPECT_FLOAT_EQ(slider->value(), 1.0f);  // clamped to the range
   EXPECT_NE(driver.screenText().find("value=1"), std::string::npos);
+}
+
+TEST_F(ScreenDriverTest, ASliderDragTouchesDownAndLetsGoInsideOrOutside) {
+  auto slider = std::make_shared<Slider>(Rect{10, 300, 200, 30});
+  slider->setIdentifier("seek");
+  std::string events;
+  slider->addTarget([&](Control&) { events += "down "; }, ControlEventTouchDown);
+  slider->addTarget([&](Control&) { events += "inside "; }, ControlEventTouchUpInside);
+  slider->addTarget([&](Control&) { events += "outside "; }, ControlEventTouchUpOutside);
+  first->view()->addSubview(slider);
+  // Let go on the track, just within the margin below it, and well away from it (across and along).
+  for (const char* line : {"pan #seek 50 0", "pan #seek 50 80", "pan #seek 20 120", "pan #seek 300 0"})
+    ASSERT_TRUE(driver.run(line).ok) << line;
+  EXPECT_EQ(events, "down inside down inside down outside down outside ");
+}
+
+// A view that follows fingers, as the video player's picture does.
+struct Finger {
+  std::vector<std::pair<TouchPhase, Point>> touches;
+  void follow(View& view) {
+    view.touchHandler = [this](TouchPhase phase, Point point) { touches.emplace_back(phase, point); };
+  }
+};
+
+TEST_F(ScreenDriverTest, PanMovesAFingerOnAViewThatFollowsTouchesUnlessAControlTakesIt) {
+  auto picture = std::make_shared<View>(Rect{0, 200, 320, 200});
+  picture->setIdentifier("picture");
+  auto caption = std::make_shared<Label>(Rect{200, 20, 100, 20});
+  caption->text = "字幕";
+  picture->addSubview(caption);
+  auto play = std::make_shared<Button>(Rect{10, 150, 40, 40});
+  play->setTitle("播放");
+  picture->addSubview(play);
+  first->view()->addSubview(picture);
+  Finger finger;
+  finger.follow(*picture);
+
+  // A finger on the label beneath belongs to the view that follows it, in that view's coordinates,
+  // and moves in steps to its end.
+  ASSERT_TRUE(driver.run("pan 字幕 0 -50").ok) << output.str();
+  ASSERT_EQ(finger.touches.size(), 12u);
+  EXPECT_EQ(finger.touches.front().first, TouchPhase::Began);
+  EXPECT_EQ(finger.touches.front().second, (Point{250, 30}));
+  EXPECT_EQ(finger.touches[1].first, TouchPhase::Moved);
+  EXPECT_EQ(finger.touches[1].second, (Point{250, 25}));
+  EXPECT_EQ(finger.touches.back().first, TouchPhase::Ended);
+  EXPECT_EQ(finger.touches.back().second, (Point{250, -20}));
+
+  // The button takes its finger: the view hears nothing and the pan fails.
+  finger.touches.clear();
+  EXPECT_FALSE(driver.run("pan 播放 30 0").ok);
+  EXPECT_TRUE(finger.touches.empty());
+
+  // Once down, a finger's later phases stay with its view wherever they are.
+  auto& application = Application::shared();
+  const Point on = picture->convertPointToView({100, 50}, nullptr);
+  const Point above = picture->convertPointToView({100, -160}, nullptr);
+  EXPECT_TRUE(application.sendTouch(TouchPhase::Began, on));
+  EXPECT_TRUE(application.sendTouch(TouchPhase::Moved, above));
+  EXPECT_TRUE(application.sendTouch(TouchPhase::Cancelled, above));
+  EXPECT_FALSE(application.sendTouch(TouchPhase::Moved, on));
+  ASSERT_EQ(finger.touches.size(), 3u);
+  EXPECT_EQ(finger.touches[1].second, (Point{100, -160}));
+  // A finger outside every follower belongs to none.
+  EXPECT_FALSE(application.sendTouch(TouchPhase::Began, above));
 }
 
 TEST_F(ScreenDriverTest, SwipesPageAScrollViewAndPansDragIt) {

@@ -139,6 +139,21 @@ TEST_F(ViewControllerTest, ModalPresentationCoversAndDismissalUncovers) {
   EXPECT_EQ(nav->view()->superview(), window.get());
 }
 
+// A picker that tells its choice while it is still sliding in: the presented screen beneath it
+// stays on the window.
+TEST_F(ViewControllerTest, ADismissalDuringThePresentationLeavesThePresenterShown) {
+  auto a = make("A"), editor = make("E"), picker = make("P");
+  auto window = show(a);
+  a->presentViewController(editor, false);
+  editor->presentViewController(picker, true);
+  picker->dismissViewControllerAnimated(true);
+  advance(ViewController::kTransitionDuration);
+  EXPECT_EQ(editor->view()->superview(), window.get());
+  EXPECT_EQ(picker->view()->superview(), nullptr);
+  EXPECT_EQ(editor->presentedViewController(), nullptr);
+  EXPECT_EQ(a->presentedViewController(), editor);
+}
+
 class LandscapeOnly : public ViewController {
  public:
   explicit LandscapeOnly(unsigned mask) : mask_(mask) {}
@@ -162,13 +177,20 @@ TEST_F(ViewControllerTest, PresentingALandscapeOnlyScreenTurnsTheInterfaceAndDis
   auto window = show(nav);
   for (const auto& row : rows) {
     auto player = std::make_shared<LandscapeOnly>(row.mask);
+    const bool landscape = row.shown == InterfaceOrientation::LandscapeRight;
     nav->presentViewController(player, true);
     EXPECT_EQ(Application::shared().orientation, row.shown) << row.mask;
+    // The window and the screen on it turn with the interface.
+    const Rect turned = landscape ? Rect{0, 0, 568, 320} : Rect{0, 0, 320, 568};
+    EXPECT_EQ(window->bounds(), turned) << row.mask;
+    EXPECT_EQ(player->view()->frame(), turned) << row.mask;
     advance(ViewController::kTransitionDuration);
     player->dismissViewControllerAnimated(true);
     EXPECT_EQ(Application::shared().orientation, row.shown) << "turns back once the dismissal has ended";
     advance(ViewController::kTransitionDuration);
     EXPECT_EQ(Application::shared().orientation, InterfaceOrientation::Portrait) << row.mask;
+    EXPECT_EQ(window->bounds(), (Rect{0, 0, 320, 568})) << row.mask;
+    EXPECT_EQ(nav->view()->frame(), (Rect{0, 0, 320, 568})) << row.mask;
   }
 }
 

@@ -1,0 +1,569 @@
+// Every endpoint of the endpoint table against every kind of bad reply: first through the request
+// convention alone, then through the code that calls it (the callers registered below, keyed by the
+// endpoint's name). Each case must end within the endpoint's time-out, without a throw, with the
+// reply judged a failure where it cannot pass, and with the database exactly as it was before (a
+// bad reply justifies no write).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DataBase.h"
+#include "app/PushChannel.h"
+#include "app/ServiceEndpoints.h"
+#include "app/Single.h"
+#include "app/SqlStatement.h"
+#include "content/AnswerUploadBackoff.h"
+#include "content/Paper.h"
+#include "content/Question.h"
+#include "content/QuestionExpand.h"
+#include "content/QuestionExpandTool.h"
+#include "content/QuestionUserAttributes.h"
+#include "content/RankCacheFile.h"
+#include "content/UploadWorkItem.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/text/BoundedJson.h"
+#include "platform/text/Text.h"
+#include "reports/DoQuestionRank.h"
+#include "reports/RankCache.h"
+#include "social/MessageNotice.h"
+#include "social/MsgModel.h"
+#include "tests/content/ContentFixture.h"
+#include "tests/support/ManualTime.h"
+#include "tests/support/StandinFixture.h"
+
+namespace zorbe::test {
+namespace {
+
+using nlohmann::ordered_json;
+using standin::StandinScript;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kToken = "bad-reply-token-of-pupil-7";
+
+// --- the bad replies ---
+
+enum class Kind {
+  unreadable,  // no JSON (or too deep): the parsed reply is discarded
+  wrongJson,   // JSON, but not what any endpoint answers
+  transport,   // the connection ends without a whole reply, or after the time-out
+};
+
+struct BadReply {
+  const char* name;
+  Kind kind;
+  std::function<StandinScript(const ServiceEndpoint&)> make;
+};
+
+std::string htmlPage(int status) {
+  return "<!DOCTYPE html><html><head><title>" + std::to_string(status) +
+         "</title></head><body><h1>Service unavailable</h1><p>Please try later.</p></body></html>";
+}
+
+StandinScript htmlReply(int status) {
+  auto script = StandinScript::text(htmlPage(status), status);
+  script.contentType = "text/html; charset=utf-8";
+  return script;
+}
+
+const std::vector<BadReply>& badReplies() {
+  static const std::vector<BadReply> replies = {
+      {"empty body", Kind::unreadable, [](auto&) { return StandinScript::text(""); }},
+      {"text that is no JSON", Kind::unreadable,
+       [](auto&) { return StandinScript::text("the service is busy"); }},
+      {"JSON array", Kind::wrongJson, [](auto&) { return StandinScript::text("[1,\"two\",{\"three\":3}]"); }},
+      {"JSON number", Kind::wrongJson, [](auto&) { return StandinScript::text("42"); }},
+      {"JSON text", Kind::wrongJson, [](auto&) { return StandinScript::text("\"done\""); }},
+      {"JSON null", Kind::wrongJson, [](auto&) { return StandinScript::text("null"); }},
+      {"object without the expected members", Kind::wrongJson,
+       [](auto&) { return StandinScript::text(R"({"unexpected":true})"); }},
+      {"members of the wrong type", Kind::wrongJson,
+       [](auto&) {
+         // The members the replies of the service carry, each with a value of another type.
+         return StandinScript::json({{"result", ordered_json::array({1})},
+                                     {"msg", {{"text", "成功"}}},
+                                     {"access_token", 12345},
+                                     {"UserID", ordered_json::array()},
+                                     {"PaperInfos", "none"},
+                                     {"VersionNum", {{"v", 1}}},
+                                     {"PaperID", ordered_json::array({1, 2})},
+                                     {"QuestionIDs", "1,2"},
+                                     {"Questions", 7},
+                                     {"LstQuestion", "x"},
+                                     {"Ranks", 3},
+                                     {"MyRanking", "first"},
+                                     {"list", {{"a", 1}}},
+                                     {"data", false},
+                                     {"Pizhu", ordered_json::array({nullptr})},
+                                     {"MsgID", 1.5}});
+       }},
+      {"body of 8 MB", Kind::wrongJson,
+       [](auto&) { return StandinScript::text("{\"padding\":\"" + std::string(8 << 20, 'x') + "\"}"); }},
+      {"nesting 10,000 deep", Kind::unreadable,
+       [](auto&) { return StandinScript::text(std::string(10000, '[') + std::string(10000, ']')); }},
+      {"invalid UTF-8", Kind::unreadable,
+       [](auto&) { return StandinScript::text("{\"msg\":\"\xff\xfe\xc3\x28\",\"result\":\"\x80\"}"); }},
+      {"status 500 with an HTML page", Kind::unreadable, [](auto&) { return htmlReply(500); }},
+      {"status 404 with an HTML page", Kind::unreadable, [](auto&) { return htmlReply(404); }},
+      {"connection closed mid-body", Kind::transport,
+       [](auto&) {
+         return StandinScript::cut(R"({"result":1,"msg":"成功","PaperInfos":[],"VersionNum":9})");
+       }},
+      {"delay past the time-out", Kind::transport,
+       [](const ServiceEndpoint& endpoint) {
+         return StandinScript::delayed(StandinServerFixture::pastTimeOut(endpoint.timeOutSeconds));
+       }},
+  };
+  return replies;
+}
+
+// The longest a call may take: the endpoint's scaled time-out and a margin for a slow machine.
+Clock::duration allowance(const ServiceEndpoint& endpoint) {
+  return std::chrono::milliseconds(
+             static_cast<long long>(endpoint.timeOutSeconds * StandinServerFixture::kTimeOutScale * 1000)) +
+         std::chrono::seconds(5);
+}
+
+// Whether the endpoint's own success test lets the bad reply through (a reply that does not
+// "contain error" passes that test, whatever else it is): a whole reply of status 2xx that passes.
+bool passesTheEndpointsTest(const ServiceEndpoint& endpoint, const BadReply& bad) {
+  if (bad.kind == Kind::transport) return false;
+  const StandinScript script = bad.make(endpoint);
+  if (script.status < 200 || script.status > 299) return false;
+  if (platform::BoundedJson::nestsTooDeep(script.body, ServiceRequest::kMaxReplyDepth)) return false;
+  return ServiceRequest::passes(endpoint, script.body, ServiceRequest::parseReply(script.body));
+}
+
+// A text a person can read: valid UTF-8, no markup, short.
+bool readable(const std::string& text) {
+  try {
+    (void)ordered_json(text).dump();
+  } catch (const ordered_json::exception&) {
+    return false;
+  }
+  return text.find('<') == std::string::npos && text.size() <= 200;
+}
+
+// The rows one database text has and the other lacks ("+ row" added, "- row" removed), at most ten.
+std::string changedRows(const std::string& before, const std::string& after) {
+  auto rowsOf = [](const std::string& text) {
+    std::multiset<std::string> rows;
+    std::istringstream lines(text);
+    std::string table;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("[")) {
+        table = line;
+      } else {
+        rows.insert(table + " " + line);
+      }
+    }
+    return rows;
+  };
+  const auto was = rowsOf(before), is = rowsOf(after);
+  std::vector<std::string> changes;
+  std::set_difference(is.begin(), is.end(), was.begin(), was.end(), std::back_inserter(changes));
+  for (auto& row : changes) row = "+ " + row;
+  std::vector<std::string> removed;
+  std::set_difference(was.begin(), was.end(), is.begin(), is.end(), std::back_inserter(removed));
+  for (auto& row : removed) changes.push_back("- " + row);
+  std::string text;
+  for (std::size_t i = 0; i < changes.size() && i < 10; ++i) text += changes[i] + "\n";
+  return text;
+}
+
+// --- the fixture ---
+
+class BadRepliesTest : public ContentTest, public ::testing::WithParamInterface<endpoints::NamedEndpoint> {
+ protected:
+  void SetUp() override {
+    ContentTest::SetUp();
+    Single::sharedSingle().createQueues();
+    database_.config()->setAccessToken(kToken);
+    AnswerUploadBackoff::shared().cancelAll();
+  }
+  void TearDown() override {
+    AnswerUploadBackoff::shared().cancelAll();
+    PushChannel::shared().resetForTesting();
+    ContentTest::TearDown();
+  }
+
+ public:
+  // Every row of every table, as text, table by table.
+  static std::string databaseText() {
+    std::ostringstream text;
+    SqlStatement tables(DataBase::openDB(),
+                        "select name from sqlite_master where type='table' order by name");
+    std::vector<std::string> names;
+    while (tables.next()) names.push_back(tables.text(0));
+    for (const auto& name : names) {
+      text << "[" << name << "]\n";
+      SqlStatement rows(DataBase::openDB(), "select * from \"" + name + "\" order by rowid");
+      while (rows.next()) {
+        for (int c = 0; c < rows.columnCount(); ++c) text << (rows.isNull(c) ? "NULL" : rows.text(c)) << "|";
+        text << "\n";
+      }
+    }
+    return text.str();
+  }
+
+  static std::shared_ptr<Paper> storedPaper(const std::string& paperID, const std::string& questionIDs) {
+    auto paper = std::make_shared<Paper>();
+    paper->paperID = paperID;
+    paper->userID = "7";
+    paper->questionIDs = questionIDs;
+    paper->questionCount = std::to_string(platform::text::split(questionIDs, ",").size());
+    paper->isCommit = "0";
+    paper->isComplete = "0";
+    paper->hasQuestion = questionIDs.empty() ? "0" : "1";
+    paper->version = "5";
+    Paper::AddPaperToSQLFormUserID("7", *paper);
+    return paper;
+  }
+
+  // Runs the main loop until `done`, at most `limit`.
+  static void runUntil(const std::function<bool()>& done, Clock::duration limit) {
+    platform::RunLoop::main().runUntil(done, std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+    platform::RunLoop::main().runPending();
+  }
+
+  ManualTime time;
+  StandinFixture standin;
+};
+
+// --- the callers, keyed by the endpoint's name ---
+
+// One call of an endpoint's caller: `prepare` stores what the caller starts from (once, before
+// the first case), `call` runs it to its end and returns the failure text it gives the screen, if any.
+struct Caller {
+  std::function<void(BadRepliesTest&)> prepare;
+  std::function<std::optional<std::string>(BadRepliesTest&, const ServiceEndpoint&, const BadReply&)> call;
+};
+
+const std::map<std::string, Caller>& callers() {
+  static const std::map<std::string, Caller> registry = {
+      {"update_getupsimplepapers",
+       {[](auto&) { BadRepliesTest::storedPaper("61", "900101"); },
+        [](auto&, auto&, auto&) {
+          Paper::GetPapersFormAPIWithVersion("5", kToken);
+          return std::nullopt;
+        }}},
+      {"update_paperquestionids",
+       {[](auto&) { BadRepliesTest::storedPaper("61", ""); },
+        [](auto&, auto&, auto&) {
+          auto paper = Paper::GetPaperArrayFromSQLFrom({{"paperID", "61"}, {"userID", "7"}}, false).at(0);
+          paper->getQuestionIDsFormAPIWithAccessToken(kToken);
+          return std::nullopt;
+        }}},
+      {"update_questions1",
+       {[](auto&) {
+          BadRepliesTest::storedPaper("61", "900101");
+          Question::AddQuestionIDToSQLFormQuestionID("900101");
+        },
+        [](auto&, auto&, auto&) {
+          auto paper = Paper::GetPaperArrayFromSQLFrom({{"paperID", "61"}, {"userID", "7"}}, false).at(0);
+          Question::GetQuestionFromAPIwithQuestionIDsArray({900101}, paper, kToken);
+          return std::nullopt;
+        }}},
+      {"update_questions1_single",
+       {[](auto&) { BadRepliesTest::storedPaper("61", "900101"); },
+        [](auto&, const ServiceEndpoint& endpoint, auto&) -> std::optional<std::string> {
+          auto paper = Paper::GetPaperArrayFromSQLFrom({{"paperID", "61"}, {"userID", "7"}}, false).at(0);
+          auto fetch = std::make_shared<Question>();
+          std::optional<std::string> failure;
+          bool finished = false;
+          fetch->GetCreatePaperQuestionsFromAPIwithPaper(
+              paper, kToken, [&](const Question::QuestionList*) { finished = true; },
+              [&](const std::string& code) { failure = code; }, nullptr);
+          BadRepliesTest::runUntil([&] { return finished || failure.has_value(); }, allowance(endpoint));
+          EXPECT_TRUE(finished || failure) << "no callback";
+          return failure;
+        }}},
+      {"update_upfinishpaper",
+       {[](auto&) { BadRepliesTest::storedPaper("61", "900101"); },
+        [](auto&, auto&, auto&) {
+          auto paper = Paper::GetPaperArrayFromSQLFrom({{"paperID", "61"}, {"userID", "7"}}, false).at(0);
+          QuestionUserAttributes::GetAnswerFormAPIAtPaper(paper, kToken);
+          return std::nullopt;
+        }}},
+      {"exam_makequizbyrule_m",
+       {nullptr,
+        [](auto&, const ServiceEndpoint& endpoint, auto&) -> std::optional<std::string> {
+          std::optional<std::string> failure;
+          bool succeeded = false;
+          auto context = std::make_shared<Paper>();
+          context->CreatePaperFromAPIWithSubjectID(
+              "202", "31", "", "0", "10", "1,2,3", kToken,
+              [&](const std::shared_ptr<Paper>&) { succeeded = true; },
+              [&](const std::string& code) { failure = code; });
+          context.reset();
+          BadRepliesTest::runUntil([&] { return succeeded || failure.has_value(); }, allowance(endpoint));
+          EXPECT_TRUE(failure.has_value()) << (succeeded ? "a paper from a bad reply" : "no callback");
+          return failure;
+        }}},
+      {"exam_answer",
+       {[](auto&) {
+          BadRepliesTest::storedPaper("61", "101,102");
+          auto record = QuestionUserAttributes::initWithCreatePaper("61", "101", "0");
+          record->userResult = "A";
+          record->isRight = "1";
+          QuestionUserAttributes::AddQuestionUserAttributes(*record);
+        },
+        [](auto&, auto&, auto&) {
+          auto paper = Paper::GetPaperArrayFromSQLFrom({{"paperID", "61"}, {"userID", "7"}}, false).at(0);
+          auto question = std::make_shared<Question>();
+          question->questionID = "101";
+          question->userAttributes = QuestionUserAttributes::initWithCreatePaper("61", "101", "0");
+          question->userAttributes->userResult = "A";
+          question->userAttributes->isRight = "1";
+          auto body = QuestionUserAttributes::uploadQuestionAnswer(*question, *paper, kToken, 1);
+          QuestionUserAttributes().AddUploadUserAttributesOperationWithDictionary({paper, question, body},
+                                                                                  false);
+          Single::sharedSingle().uploadQuestionUserAttributesQueue()->waitUntilAllOperationsAreFinished();
+          platform::RunLoop::main().runPending();
+          return std::nullopt;
+        }}},
+      {"plan_getcheckquestions",
+       {[](auto&) {
+          QuestionExpand note;
+          note.currentPaperID = "61";
+          note.currentQuestionID = "900101";
+          note.beizhuContent = "我的备注";
+          QuestionExpandTool::addQuestionExpand(note);
+        },
+        [](auto&, auto&, auto&) {
+          Paper().downLoadPizhu("61");
+          platform::waitForGlobalQueues();
+          return std::nullopt;
+        }}},
+      {"report_getuserdoquestioncountgapinfo",
+       {nullptr,
+        [](auto&, const ServiceEndpoint& endpoint, auto&) -> std::optional<std::string> {
+          // A failed refresh keeps the last rank (none here): the stored cache takes nothing from the
+          // reply, and the banner is the one of no figures.
+          Single::sharedSingle().setIsDoQuestionRank(false);
+          std::error_code error;
+          std::filesystem::remove(RankCacheFile::path("7"), error);
+          std::vector<std::optional<RankBanner>> banners;
+          DoQuestionRank::showBanner = [&](const std::optional<RankBanner>& banner) {
+            banners.push_back(banner);
+          };
+          DoQuestionRank::getDoQuestionRank();
+          BadRepliesTest::runUntil([] { return RankCache::refreshesRunning() == 0; }, allowance(endpoint));
+          RankCacheFile::waitForStores();
+          DoQuestionRank::showBanner = nullptr;
+          const auto stored = RankCache::parseFile(platform::readFile(RankCacheFile::path("7")));
+          EXPECT_FALSE(stored.is_object() && stored.contains("DoQuestionCountUserRanks")) << stored.dump();
+          const ordered_json none = {{"MyDayQuestionCount", 0}};
+          EXPECT_EQ(banners, (std::vector<std::optional<RankBanner>>{
+                                 DoQuestionRank::bannerFor(0, DoQuestionRank::figuresOf(none))}));
+          return std::nullopt;
+        }}},
+      {"msg_getall",
+       {nullptr,
+        [](auto&, auto&, auto&) {
+          MsgModel::fetchNewMessages("7");
+          return std::nullopt;
+        }}},
+      {"msg_send",
+       {nullptr,
+        [](auto&, const ServiceEndpoint& endpoint, const BadReply& bad) -> std::optional<std::string> {
+          // Sent only when the reply passes the endpoint's test with a status of 2xx.
+          MsgModel message;
+          message.ParentID = "2";
+          message.ToUser = "10002";
+          message.FromUser = "7";
+          message.MsgType = "1";
+          message.MsgContent = "好啊";
+          bool sent = false, notSent = false;
+          MsgModel::sendMsgModelWithMsgModel(
+              message, [&] { sent = true; }, [&] { notSent = true; });
+          BadRepliesTest::runUntil([&] { return sent || notSent; }, allowance(endpoint));
+          EXPECT_TRUE(sent || notSent) << "no block ran";
+          EXPECT_EQ(sent, passesTheEndpointsTest(endpoint, bad));
+          return std::nullopt;
+        }}},
+      {"question_GetMissionList",
+       {nullptr,
+        [](auto&, auto&, auto&) {
+          MessageNotice::GetTheMsgNoticeFromServer();
+          return std::nullopt;
+        }}},
+      {"msg_savepushuser",
+       {[](auto&) {
+          PushChannel::shared().setBaiduPushDic({{"user_id", "u-1"}, {"channel_id", "c-1"}});
+        },
+        [](auto&, auto&, auto&) {
+          PushChannel::shared().bindBaiduPush([] { return std::string("7"); });
+          platform::waitForGlobalQueues();
+          return std::nullopt;
+        }}},
+      {"msg_ExitPushUser",
+       {nullptr,
+        [](auto&, auto&, auto&) {
+          PushChannel::shared().removeBinding("7", kToken, {{"user_id", "u-1"}, {"channel_id", "c-1"}});
+          return std::nullopt;
+        }}},
+  };
+  return registry;
+}
+
+// The endpoints whose callers are screens: the screens' own tests drive their failures; here they
+// go through the request convention only.
+const std::set<std::string>& screenCallers() {
+  static const std::set<std::string> names = {
+      "exam_makedaypracticepaperbyerrorquestions_m",
+      "exam_updatelonganswer",
+      "exam_questiongoodbad",
+      "exam_errquestionback",
+      "file_getresourceinfo",
+      "file_addresource",
+      "user_updatestudent",
+      "oauth2_changepassword",
+      "oauth2_updateuser",
+      "oauth2_access_token",
+      "oauth2_checkmobile",
+      "oauth2_sendvalidatecode",
+      "oauth2_checkcode",
+      "oauth2_forgetpwd",
+      "oauth2_authuser",
+      "oauth2_authuser_registration",
+      "question_outlinepr_m",
+      "report_getpaperpr",
+      "report_getpaperoutlinepr",
+      "user_getinfo",
+      "user_bindmyvisitid",
+      "oauth2_authtmpuser",
+      "oauth2_authtmpuser_screen",
+  };
+  return names;
+}
+
+// --- the sweep ---
+
+TEST_P(BadRepliesTest, TheRequestConventionJudgesEveryBadReplyWithinTheTimeOut) {
+  const ServiceEndpoint& endpoint = *GetParam().endpoint;
+  for (const auto& bad : badReplies()) {
+    SCOPED_TRACE(bad.name);
+    standin.script(endpoint.path, bad.make(endpoint));
+    const auto start = Clock::now();
+    ServiceOutcome outcome;
+    ASSERT_NO_THROW(outcome = ServiceRequest(endpoint).runSynchronous());
+    EXPECT_LE(Clock::now() - start, allowance(endpoint));
+    if (bad.kind == Kind::transport) {
+      EXPECT_TRUE(outcome.isTransportFailure());
+      EXPECT_FALSE(outcome.succeeded);
+      continue;
+    }
+    EXPECT_FALSE(outcome.isTransportFailure());
+    if (bad.kind == Kind::unreadable) {
+      EXPECT_TRUE(outcome.json.is_discarded());
+    }
+    // A test that reads a member can only fail; a reply nested too deep fails every test.
+    if (endpoint.test == SuccessTest::ResultIsOne || endpoint.test == SuccessTest::MsgIs) {
+      EXPECT_FALSE(outcome.succeeded);
+    }
+    if (std::string(bad.name) == "nesting 10,000 deep") {
+      EXPECT_FALSE(outcome.succeeded);
+    }
+  }
+}
+
+TEST_P(BadRepliesTest, TheCallerWritesNothingAndEndsWithinTheTimeOut) {
+  const auto& [name, endpoint] = GetParam();
+  const auto found = callers().find(name);
+  if (found == callers().end()) {
+    GTEST_SKIP() << name << (screenCallers().count(name) ? ": its caller is a screen" : ": no caller yet");
+  }
+  const Caller& caller = found->second;
+  if (caller.prepare) caller.prepare(*this);
+  for (const auto& bad : badReplies()) {
+    SCOPED_TRACE(bad.name);
+    const std::string before = databaseText();
+    standin.script(endpoint->path, bad.make(*endpoint));
+    const std::size_t sentBefore = standin.requestsTo(endpoint->path).size();
+    const auto start = Clock::now();
+    std::optional<std::string> failure;
+    ASSERT_NO_THROW(failure = caller.call(*this, *endpoint, bad));
+    EXPECT_LE(Clock::now() - start, allowance(*endpoint));
+    EXPECT_GT(standin.requestsTo(endpoint->path).size(), sentBefore) << "the caller sent nothing";
+    if (failure) {
+      EXPECT_TRUE(readable(*failure)) << *failure;
+    }
+    EXPECT_EQ(changedRows(before, databaseText()), "") << "a bad reply changed the database";
+    AnswerUploadBackoff::shared().cancelAll();
+  }
+}
+
+std::string testName(const ::testing::TestParamInfo<endpoints::NamedEndpoint>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndpoint, BadRepliesTest, ::testing::ValuesIn(endpoints::all()), testName);
+
+// --- the table and the registry stay whole ---
+
+// The constants the endpoint header declares, read from its text.
+std::vector<std::string> declaredEndpoints() {
+  std::ifstream header(std::string(ZORBE_SOURCE_DIR) + "/app/ServiceEndpoints.h");
+  std::stringstream text;
+  text << header.rdbuf();
+  const std::string source = text.str();
+  static const std::regex declaration(R"(extern const ServiceEndpoint (\w+);)");
+  std::vector<std::string> names;
+  for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end; ++it)
+    names.push_back((*it)[1]);
+  return names;
+}
+
+// The endpoints some code of the application calls (outside the table itself).
+std::set<std::string> calledEndpoints() {
+  static const std::regex use(R"(endpoints::(\w+))");
+  std::set<std::string> names;
+  for (const char* layer : {"app", "content", "social", "reports", "sync", "answering", "practice",
+                            "settings", "accounts", "startup"}) {
+    const auto folder = std::filesystem::path(ZORBE_SOURCE_DIR) / layer;
+    if (!std::filesystem::exists(folder)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.path().extension() != ".cpp" || entry.path().filename() == "ServiceEndpoints.cpp") continue;
+      std::ifstream file(entry.path());
+      std::stringstream text;
+      text << file.rdbuf();
+      const std::string source = text.str();
+      for (std::sregex_iterator it(source.begin(), source.end(), use), end; it != end; ++it)
+        if ((*it)[1] != "all") names.insert((*it)[1]);
+    }
+  }
+  return names;
+}
+
+TEST(BadRepliesRegistry, TheListOfAllEndpointsHoldsEveryConstantOfTheTable) {
+  std::vector<std::string> listed;
+  for (const auto& named : endpoints::all()) listed.push_back(named.name);
+  EXPECT_EQ(listed, declaredEndpoints());
+}
+
+TEST(BadRepliesRegistry, EveryCalledEndpointHasACallerInTheSweepOrIsAScreens) {
+  for (const auto& name : calledEndpoints()) {
+    EXPECT_TRUE(callers().count(name) || screenCallers().count(name))
+        << name << " is called by the application: register its caller in callers() (or, for a screen, "
+        << "in screenCallers())";
+  }
+  for (const auto& [name, caller] : callers()) EXPECT_TRUE(calledEndpoints().count(name)) << name;
+}
+
+}  // namespace
+}  // namespace zorbe::test
