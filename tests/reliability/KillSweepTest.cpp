@@ -94,8 +94,10 @@ Child runProgram(const fs::path& folder, const std::string& name, const fs::path
   const fs::path scriptFile = folder / (name + ".zorbe");
   std::ofstream(scriptFile) << script;
   const std::string service = "http://127.0.0.1:" + std::to_string(port);
-  std::vector<std::string> arguments = {
-      program().string(), "--root", sandbox.string(), "--service", service, "--script", scriptFile.string()};
+  // The road types the question pages' replies, so the program runs the headless page host.
+  std::vector<std::string> arguments = {program().string(), "--web-engine", "headless", "--root",
+                                        sandbox.string(),   "--service",    service,    "--script",
+                                        scriptFile.string()};
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
