@@ -279,6 +279,10 @@ class PaperViewController : public platform::ViewController,
   void skipCurrentQuestion();
   void storeRecord(const Question& question) const;
   void storePaper() const;
+  // The answer record and the paper's counts in one transaction: both stored or neither; logs
+  // "作答已保存" once they are.
+  void storeAnswerWithPaper(const Question& question);
+  mutable bool storeFailed_ = false;  // a write of the transaction under way failed
   // The bookkeeping; a skip's per-part steps leave the compound question to the skip.
   void progress(bool finishCompound);
   // Completes the paper (right count, flags, time) once no top-level question is unanswered.

@@ -8,6 +8,7 @@
 #include "answering/PaperViewController.h"
 #include "answering/PartAnswerHtml.h"
 #include "app/CustomURLCache.h"
+#include "app/DataBase.h"
 #include "app/NavHeaderView.h"
 #include "app/SIAlertView.h"
 #include "app/Single.h"
@@ -19,6 +20,7 @@
 #include "content/QuestionItem.h"
 #include "content/QuestionUserAttributes.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/log/Log.h"
 #include "platform/text/Regex.h"
 #include "platform/text/Text.h"
 #include "platform/time/Time.h"
@@ -56,8 +58,10 @@ void lowerUnfinished(Paper& paper) {
 }  // namespace
 
 void PaperViewController::storeRecord(const Question& question) const {
-  if (storesAnswers() && question.userAttributes) {
-    QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(*question.userAttributes);
+  if (storesAnswers() && question.userAttributes &&
+      !QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(
+          *question.userAttributes)) {
+    storeFailed_ = true;
   }
 }
 
@@ -65,7 +69,26 @@ void PaperViewController::storePaper() const {
   // The wrong questions of a finished paper carry its id but not its counts, name and questions:
   // their answer records are stored, the paper row is not.
   if (lastPageType == static_cast<int>(LastPageType::ReportWrong)) return;
-  if (storesAnswers()) Paper::UpdatePaperToSQLFormPaper(*currentPaper);
+  if (storesAnswers() && !Paper::UpdatePaperToSQLFormPaper(*currentPaper)) storeFailed_ = true;
+}
+
+void PaperViewController::storeAnswerWithPaper(const Question& question) {
+  if (!storesAnswers() || !question.userAttributes) {
+    updateQuestionAndPaperToSql();
+    return;
+  }
+  const auto& record = *question.userAttributes;
+  DataBase::Transaction transaction(DataBase::openDB());
+  storeFailed_ = false;
+  storeRecord(question);
+  updateQuestionAndPaperToSql();
+  // A failed write leaves neither: the transaction is rolled back.
+  if (!storeFailed_ && transaction.commit()) {
+    platform::log::info("试卷{}试题{}的作答已保存", record.paperID, record.questionID);
+  } else {
+    platform::log::error("试卷{}试题{}的作答未能保存", record.paperID, record.questionID);
+  }
+  storeFailed_ = false;
 }
 
 ordered_json PaperViewController::uploadQuestionAnswer(const std::string& answer,
@@ -165,10 +188,9 @@ void PaperViewController::lookContent() {
   if (!item || !item->userAttributes) return;
   item->userAttributes->userResult = kGaveUp;
   item->userAttributes->isRight = "0";
-  storeRecord(*item);
+  storeAnswerWithPaper(*item);
   showContent(*item);
   submitQuesiton(item);
-  updateQuestionAndPaperToSql();
   userSelectIndexArray.clear();
 }
 
@@ -438,12 +460,11 @@ void PaperViewController::receiveUserAnswers(const ordered_json& value) {
   if (!answer.empty()) answer.pop_back();
   record.userResult = answer;
   record.isRight = answer == item->answer ? "1" : "0";
-  storeRecord(*item);
-  updateButtonUI();
   if (userSelectIndexArray == answerIndexArray) ++currentPaperRightCount;
+  storeAnswerWithPaper(*item);
+  updateButtonUI();
   showContent(*item);
   postSubmitQuestionAnswer(item, answer, record.isRight);
-  updateQuestionAndPaperToSql();
   userSelectIndexArray.clear();
 }
 

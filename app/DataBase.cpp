@@ -205,19 +205,31 @@ DataBase::Transaction::Transaction(sqlite3* db) : db_(db), mutex_(db ? sqlite3_d
     return;
   }
   began_ = executeSql(db_, "BEGIN");
-  if (!began_) finished_ = true;
+  if (!began_) {
+    finished_ = true;
+    return;
+  }
+  enterTransactionScope(db_);
 }
 
 DataBase::Transaction::~Transaction() {
   if (db_ == nullptr) return;
-  if (!finished_) executeSql(db_, "ROLLBACK");
+  if (began_ && !joined_) leaveTransactionScope(db_);
+  if (!finished_ && !sqlite3_get_autocommit(db_)) executeSql(db_, "ROLLBACK");
   if (mutex_) sqlite3_mutex_leave(mutex_);
 }
 
 bool DataBase::Transaction::commit() {
-  if (joined_) return true;
+  if (joined_) return !sqlite3_get_autocommit(db_);
   if (!began_ || finished_) return false;
+  leaveTransactionScope(db_);
+  if (sqlite3_get_autocommit(db_)) {
+    // SQLite rolled it back after a failed statement: nothing of it is stored.
+    finished_ = true;
+    return false;
+  }
   finished_ = executeSql(db_, "COMMIT");
+  if (!finished_) enterTransactionScope(db_);  // still open: the destructor rolls it back
   return finished_;
 }
 

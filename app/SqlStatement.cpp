@@ -1,8 +1,27 @@
 #include "app/SqlStatement.h"
 
+#include <algorithm>
+
 #include "app/StatementCache.h"
 
 namespace zorbe {
+
+namespace {
+thread_local std::vector<sqlite3*> openTransactions;
+}  // namespace
+
+void enterTransactionScope(sqlite3* db) { openTransactions.push_back(db); }
+
+void leaveTransactionScope(sqlite3* db) {
+  auto found = std::find(openTransactions.rbegin(), openTransactions.rend(), db);
+  if (found != openTransactions.rend()) openTransactions.erase(std::next(found).base());
+}
+
+bool transactionEndedUnderneath(sqlite3* db) {
+  return !openTransactions.empty() &&
+         std::find(openTransactions.begin(), openTransactions.end(), db) != openTransactions.end() &&
+         sqlite3_get_autocommit(db) != 0;
+}
 
 SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
   if (db == nullptr) {
@@ -61,6 +80,10 @@ SqlStatement& SqlStatement::bindAll(const std::vector<std::string>& texts, int f
 
 int SqlStatement::step() {
   if (!statement_) return SQLITE_MISUSE;
+  if (transactionEndedUnderneath(db_)) {
+    lastCode_ = SQLITE_ABORT;
+    return SQLITE_ABORT;
+  }
   const int code = sqlite3_step(statement_);
   if (code != SQLITE_ROW && code != SQLITE_DONE) lastCode_ = code;
   return code;

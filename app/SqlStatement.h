@@ -73,6 +73,14 @@ class SqlStatement {
 // Runs one statement without parameters; true when it completed.
 bool executeSql(sqlite3* db, std::string_view sql);
 
+// The transactions this thread holds open (DataBase::Transaction). SQLite ends a transaction on its
+// own after some errors (a full disk, an I/O error); a statement stepped after that would be
+// committed alone, so inside a transaction SQLite has ended every statement fails with SQLITE_ABORT
+// until the transaction object goes.
+void enterTransactionScope(sqlite3* db);
+void leaveTransactionScope(sqlite3* db);
+bool transactionEndedUnderneath(sqlite3* db);
+
 // "?,?,?" for `count` parameters.
 std::string sqlPlaceholders(std::size_t count);
 

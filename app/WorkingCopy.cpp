@@ -87,7 +87,9 @@ bool isCutOfShipped(const fs::path& shipped, const fs::path& target) {
 std::optional<bool> damagedCopyHoldsUserData(const fs::path& shipped, const fs::path& target) {
   if (isCutOfShipped(shipped, target)) return false;
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  // Read-write, so that the journal of a transaction cut short (a killed run, a full disk) is rolled
+  // back before the check: a read-only connection cannot, and takes the copy for damaged.
+  const int opened = sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   Connection db(raw);
   if (opened != SQLITE_OK) return true;
   if (isSound(db.get())) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/DevToolsPipe.h"
 #include "startup/ShellSession.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,13 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << zorbe::ShellOptions::usage();
     return 0;
+  }
+  // Pages run in the browser when there is one.
+  if (options.webEngine.empty()) {
+    options.webEngine = zorbe::platform::DevToolsPipe::browserInstalled() ? "chromium" : "headless";
+    if (options.webEngine == "headless")
+      std::cerr << "zorbe: " << zorbe::platform::DevToolsPipe::browserPath()
+                << " is not installed: pages run without a browser\n";
   }
   std::ifstream script;
   if (!options.script.empty()) {

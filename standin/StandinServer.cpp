@@ -96,8 +96,19 @@ StandinServer::StandinServer(Options options)
   server_->Get("/_standin/requests", [this](const httplib::Request&, httplib::Response& response) {
     ordered_json list = ordered_json::array();
     for (const auto& request : requests()) list.push_back(request.toJson());
-    response.set_content(list.dump(-1, ' ', false, ordered_json::error_handler_t::replace),
-                         "application/json; charset=utf-8");
+    std::string printed = list.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    // The listing is read by people and pasted into reports: the accounts' passwords and the tokens
+    // the stand-in issued never show in it.
+    for (const char* secrets : {"SELECT token AS secret FROM access_tokens",
+                                "SELECT password AS secret FROM accounts WHERE password IS NOT NULL"}) {
+      for (const auto& row : store_->query(secrets)) {
+        const std::string secret = row.at("secret").value_or("");
+        if (secret.size() < 4) continue;
+        for (auto at = printed.find(secret); at != std::string::npos; at = printed.find(secret, at + 10))
+          printed.replace(at, secret.size(), "[redacted]");
+      }
+    }
+    response.set_content(printed, "application/json; charset=utf-8");
   });
   // Requests with a body are read raw, so that a multipart body that does not close (the photo
   // upload's) reaches its handler as it was sent: cpp-httplib would parse (and refuse) it, so its

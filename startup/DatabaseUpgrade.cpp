@@ -1,8 +1,10 @@
 #include "startup/DatabaseUpgrade.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -127,6 +129,31 @@ void resetPaperVersions() {
   statement.step();
 }
 
+// Every column of the shipped copy's tables is in the working copy: the schema of the current
+// version. A step whose change failed (a full disk) leaves a column out.
+bool schemaIsCurrent() {
+  sqlite3* db = DataBase::openDB();
+  sqlite3* shipped = DataBase::openIPADB();
+  if (!db || !shipped) return false;
+  auto columnsOf = [](sqlite3* connection) {
+    std::vector<std::string> columns;
+    SqlStatement statement(
+        connection,
+        "select m.name || '.' || p.name from sqlite_master m join pragma_table_info(m.name) p "
+        "where m.type='table' and m.name not like 'sqlite_%'");
+    while (statement.next()) columns.push_back(statement.text(0));
+    return columns;
+  };
+  const auto present = columnsOf(db);
+  for (const auto& column : columnsOf(shipped)) {
+    if (std::find(present.begin(), present.end(), column) == present.end()) {
+      log::error("数据库升级未完成: 缺少 {}，版本号不更新", column);
+      return false;
+    }
+  }
+  return true;
+}
+
 // Runs `steps` in order. The deletes wait for their table's reload; "删除原数据完成" is logged once the
 // last waiting delete has run.
 void runSteps(const Steps& steps, int version) {
@@ -193,7 +220,9 @@ void runSteps(const Steps& steps, int version) {
         DataBase::createIndexes(DataBase::openDB());
         break;
       case StoreVersion:
-        storeVersion15();
+        // The stored version says what the schema is: after a failed step it stays, and the next
+        // start runs the steps again.
+        if (schemaIsCurrent()) storeVersion15();
         break;
     }
   }

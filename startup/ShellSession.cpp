@@ -12,7 +12,10 @@
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ChromiumPageHost.h"
+#include "platform/ui/DevToolsPipe.h"
 #include "platform/ui/ScreenDriver.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "startup/AppDelegate.h"
 
@@ -20,6 +23,7 @@ namespace zorbe {
 
 const char* ShellOptions::usage() {
   return "usage: zorbe [--root DIR] [--service URL] [--settings FILE] [--script FILE]\n"
+         "             [--web-engine chromium|headless]\n"
          "commands: show | tap TEXT|#id | type #id TEXT | swipe left|right | pan TEXT|#id DX DY | back |\n"
          "          tab N (from 1) | page [#id] NAME JSON | link [#id] URL | open NAME | scan TEXT |\n"
          "          photo FILE|cancel | shake | resign | activate |\n"
@@ -34,15 +38,18 @@ std::variant<ShellOptions, std::string> ShellOptions::parse(const std::vector<st
       options.help = true;
       continue;
     }
-    std::string* target = option == "--root"       ? &options.root
-                          : option == "--service"  ? &options.service
-                          : option == "--settings" ? &options.settings
-                          : option == "--script"   ? &options.script
-                                                   : nullptr;
+    std::string* target = option == "--root"         ? &options.root
+                          : option == "--service"    ? &options.service
+                          : option == "--settings"   ? &options.settings
+                          : option == "--script"     ? &options.script
+                          : option == "--web-engine" ? &options.webEngine
+                                                     : nullptr;
     if (!target) return "zorbe: unknown option " + option;
     if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return "zorbe: " + option + " needs a value";
     *target = arguments[++i];
   }
+  if (!options.webEngine.empty() && options.webEngine != "chromium" && options.webEngine != "headless")
+    return "zorbe: --web-engine is chromium or headless";
   return options;
 }
 
@@ -57,6 +64,8 @@ ShellSession::~ShellSession() {
   }
   platform::waitForGlobalQueues();
   if (window_) window_->hide();
+  platform::WebView::defaultPageHostMaker() = nullptr;
+  platform::ChromiumPageHost::endBrowser();
 }
 
 std::optional<std::string> ShellSession::start() {
@@ -77,6 +86,12 @@ std::optional<std::string> ShellSession::start() {
     if (platform::Url::hostAndPort(options_.service).empty())
       return "zorbe: --service needs an address such as http://127.0.0.1:8080";
     settings.useService(options_.service);
+  }
+  // The pages of web views run in the browser when asked (the program's default when there is one).
+  if (options_.webEngine == "chromium") {
+    if (!platform::DevToolsPipe::browserInstalled())
+      return "zorbe: --web-engine chromium needs " + platform::DevToolsPipe::browserPath();
+    platform::WebView::defaultPageHostMaker() = [] { return platform::ChromiumPageHost::make(); };
   }
   // The program's device has a camera: `scan` shows it a code.
   platform::Device::currentDevice().cameraAvailable = true;

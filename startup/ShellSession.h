@@ -19,6 +19,9 @@ struct ShellOptions {
   std::string service;   // --service URL: the API base address
   std::string settings;  // --settings FILE: a settings file over the bundle's settings
   std::string script;    // --script FILE: commands to run (default: standard input)
+  // --web-engine chromium|headless: what runs the pages of web views (empty: headless; the program
+  // makes it chromium when the browser is installed)
+  std::string webEngine;
   bool help = false;
 
   // The options of `zorbe`; an error text for a wrong command line.

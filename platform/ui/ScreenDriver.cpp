@@ -15,6 +15,7 @@
 #include "platform/kits/MediaSettings.h"
 #include "platform/kits/QrCodeFrame.h"
 #include "platform/kits/ZBarReaderViewController.h"
+#include "platform/log/Log.h"
 #include "platform/store/Sandbox.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Application.h"
@@ -102,6 +103,16 @@ void render(const View& view, const nlohmann::ordered_json& json, int depth, std
   for (const char* flag : {"selected", "editing", "on", "value", "progress", "mode", "page", "text", "links"})
     if (json.contains(flag)) out << " " << flag << "=" << printed(json[flag]);
   out << "\n" << children.str();
+  // A page a browser renders: its text as shown, then what takes taps (never a secret).
+  if (auto* web = dynamic_cast<const WebView*>(&view))
+    if (auto page = web->pageHost().isPageLoaded() ? web->pageHost().renderedPage() : std::nullopt) {
+      const std::string indent((depth + 1) * 2, ' ');
+      std::istringstream lines(page->text);
+      for (std::string line; std::getline(lines, line);)
+        if (!trimmed(line).empty()) out << indent << "| " << log::redact(trimmed(line)) << "\n";
+      for (const auto& tappable : page->tappable)
+        if (!tappable.empty()) out << indent << "tappable \"" << log::redact(tappable) << "\"\n";
+    }
 }
 
 }  // namespace
@@ -150,7 +161,7 @@ std::shared_ptr<WebView> ScreenDriver::visiblePage(const std::string& id) {
       if (web->id() == id) return web;
       continue;
     }
-    if (!web->headlessPageHost() || !web->pageHost().isPageLoaded()) continue;
+    if (!web->pageHost().isPageLoaded()) continue;
     Rect b = web->bounds();
     Point centre = web->convertPointToView({b.midX(), b.midY()}, nullptr);
     std::shared_ptr<View> hit;
@@ -406,6 +417,19 @@ bool ScreenDriver::selectTab(int number) {
   return false;
 }
 
+void ScreenDriver::waitForPages() {
+  auto loading = [this] {
+    for (const auto& v : visibleViews())
+      if (auto web = std::dynamic_pointer_cast<WebView>(v);
+          web && web->isLoading() && web->pageHost().reportsLoadEnd())
+        return true;
+    return false;
+  };
+  // A page loads in its own time: a person waits for it to show (the host's own time-out ends it).
+  RunLoop::main().runUntil([&] { return !loading(); }, std::chrono::seconds(60));
+  settle();
+}
+
 void ScreenDriver::wait(double seconds) {
   auto& loop = RunLoop::main();
   // Past the longest wait the clock's arithmetic would overflow and return at once.
@@ -494,6 +518,12 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     if (target.empty() || target == "#") return usage("tap TEXT|#id");
     auto view = find(target);
     if (!view) {
+      // The element of the visible page showing the text, on a host that renders it.
+      waitForPages();
+      if (auto page = visiblePage(); page && page->pageHost().tapElement(target)) {
+        settle();
+        return {};
+      }
       // A link of a shown page, by its text.
       for (const auto& v : visibleViews())
         if (auto web = std::dynamic_pointer_cast<WebView>(v); web && web->tapLinkText(target)) {
@@ -515,6 +545,12 @@ ScreenDriver::Result ScreenDriver::run(const std::string& rawLine) {
     if (pressesReturn) text.resize(text.size() - 2);
     auto view = find(target);
     auto input = dynamic_cast<TextInput*>(view.get());
+    if (!view) waitForPages();
+    if (!view)
+      if (auto page = visiblePage(); page && page->pageHost().typeIntoElement(target.substr(1), text)) {
+        settle();
+        return {};
+      }
     if (!input) return fail("type: \"" + target + "\" is not a text input on the screen");
     if (!text.empty() && !input->typeText(text)) return fail("type: \"" + target + "\" refused the text");
     if (pressesReturn)

@@ -99,6 +99,8 @@ class ScreenDriver {
   // The visible page (see above): `id` without "#", or empty for the first; null when none.
   std::shared_ptr<WebView> visiblePage(const std::string& id = {});
   void wait(double seconds);
+  // Runs the main loop while a visible web view's page is still loading in a host that renders it.
+  void waitForPages();
   // Runs the tasks that are ready and lays the windows out.
   void settle();
 

@@ -157,15 +157,42 @@ class FileDocuments {
 }  // namespace
 
 WebView::WebView(Rect frame, std::shared_ptr<PageHost> host)
-    : View(frame), host_(host ? std::move(host) : std::make_shared<HeadlessPageHost>()) {
+    : View(frame), host_(host ? std::move(host) : makeDefaultPageHost()) {
   host_->setReplyHandler([this](const std::string& name, const nlohmann::ordered_json& value) {
     if (auto handler = messageHandler_.lock()) handler->webViewDidReceiveMessage(*this, name, value);
   });
+  host_->setLoadEndHandler([this](int code, const std::string& message) { pageLoadEnded(code, message); });
+  host_->setNavigationHandler([this](const std::string& url) { tapLink(url); });
 }
 
 WebView::~WebView() {
   host_->setReplyHandler(nullptr);
+  host_->setLoadEndHandler(nullptr);
+  host_->setNavigationHandler(nullptr);
   stopLoading();
+}
+
+std::function<std::shared_ptr<PageHost>()>& WebView::defaultPageHostMaker() {
+  static std::function<std::shared_ptr<PageHost>()> maker;
+  return maker;
+}
+
+std::shared_ptr<PageHost> WebView::makeDefaultPageHost() {
+  auto& maker = defaultPageHostMaker();
+  if (auto host = maker ? maker() : nullptr) return host;
+  return std::make_shared<HeadlessPageHost>();
+}
+
+void WebView::pageLoadEnded(int code, const std::string& message) {
+  const bool ending = loading_ && pageLoad_ == load_;
+  if (ending) loading_ = false;
+  if (code == 0) {
+    if (ending)
+      if (auto d = delegate.lock()) d->webViewDidFinishLoad(*this);
+    return;
+  }
+  // A failed page, also one shown before its engine went away.
+  if (auto d = delegate.lock()) d->didFailLoadWithError(*this, WebViewError{code, message, request_.url});
 }
 
 HeadlessPageHost* WebView::headlessPageHost() const { return dynamic_cast<HeadlessPageHost*>(host_.get()); }
@@ -192,11 +219,12 @@ bool WebView::tapLink(const std::string& href) {
 }
 
 void WebView::stopLoading() {
-  if (!inFlight_) return;
-  {
+  if (inFlight_) {
     std::lock_guard lock(inFlight_->mutex);
     inFlight_->cancelled = true;
     if (inFlight_->request) inFlight_->request->cancel();
+  } else if (!loading_) {
+    return;  // (a host's page still loading counts as loading)
   }
   inFlight_.reset();
   ++load_;
@@ -331,6 +359,19 @@ void WebView::finish(Loaded loaded) {
   inFlight_.reset();
   if (loaded.error) {
     if (auto d = delegate.lock()) d->didFailLoadWithError(*this, *loaded.error);
+    return;
+  }
+  if (host_->reportsLoadEnd()) {
+    // The host's page loads on its own: the delegate hears of the finish (or failure) from it.
+    host_->unloadPage();
+    request_ = std::move(loaded.request);
+    title_ = std::move(loaded.title);
+    description_ = std::move(loaded.description);
+    resources_ = std::move(loaded.resources);
+    loading_ = true;
+    pageLoad_ = load_;
+    host_->setPageSize(bounds().width(), bounds().height());
+    host_->loadPage(loaded.html, request_.url);
     return;
   }
   // The earlier page goes before the delegate hears of the new one, so that what it posts then is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -125,6 +126,9 @@ class WebView : public View {
   // The page bridge.
   void postMessage(const std::string& name, const nlohmann::ordered_json& value = nullptr);
   PageHost& pageHost() const { return *host_; }
+  // Makes the page host of a web view made without one (unset or null: the headless host); the
+  // program sets it once at its start.
+  static std::function<std::shared_ptr<PageHost>()>& defaultPageHostMaker();
   // The page host when it is the headless one (else null).
   HeadlessPageHost* headlessPageHost() const;
   // What the page reported it shows (null when nothing).
@@ -152,6 +156,9 @@ class WebView : public View {
   static Loaded loadDocument(URLRequest request, std::optional<std::string> html,
                              const std::shared_ptr<InFlight>& inFlight, bool* readFromFile = nullptr);
   void finish(Loaded loaded);
+  static std::shared_ptr<PageHost> makeDefaultPageHost();
+  // The host's page load ended (code 0) or its page failed.
+  void pageLoadEnded(int code, const std::string& message);
 
   std::shared_ptr<PageHost> host_;
   std::weak_ptr<WebViewMessageHandler> messageHandler_;
@@ -160,9 +167,10 @@ class WebView : public View {
   HtmlDescription description_;
   std::vector<WebViewResource> resources_;
   bool loading_ = false;
-  bool startTold_ = false;  // the running load's start has been told
-  std::string loadingURL_;  // the address of the running load
-  unsigned long load_ = 0;  // counts loads; a result of an earlier one is dropped
+  bool startTold_ = false;      // the running load's start has been told
+  std::string loadingURL_;      // the address of the running load
+  unsigned long load_ = 0;      // counts loads; a result of an earlier one is dropped
+  unsigned long pageLoad_ = 0;  // the load whose page the host is loading
   // The document request of the running load, shared with its background task (for stopLoading).
   struct InFlight {
     std::mutex mutex;

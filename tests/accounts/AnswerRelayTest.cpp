@@ -239,8 +239,10 @@ TEST_F(AnswerRelayTest, RankCacheCounts) {
       EXPECT_EQ(rankFile(c.userID), c.after);
     }
     EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::documents() / "7.plist"));
+    // The next case may sign in another pupil, and a queued answer goes out only while its pupil is
+    // the one signed in: each case's upload ends within the case.
+    waitForUploads();
   }
-  waitForUploads();
   // Answers go out only while the paper's pupil (7) is the one signed in.
   const auto sentCases =
       std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.userID == std::string("7"); });

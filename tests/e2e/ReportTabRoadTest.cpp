@@ -31,7 +31,7 @@ struct ProgramRun {
 ProgramRun runProgram(const fs::path& folder, const fs::path& script, int port) {
   const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
   const std::string command = "cd " + folder.string() + " && ZORBE_LOG_LEVEL=off " + program.string() +
-                              " --root " + (folder / "sandbox").string() +
+                              " --web-engine headless --root " + (folder / "sandbox").string() +
                               " --service http://127.0.0.1:" + std::to_string(port) + " --script " +
                               script.string() + " 2>&1";
   std::string output;
