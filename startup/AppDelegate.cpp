@@ -46,6 +46,7 @@
 #include "settings/FeedbackViewController.h"
 #include "settings/NewSettingViewController.h"
 #include "settings/WebViewController.h"
+#include "social/AddFriendController.h"
 #include "social/ChatViewController.h"
 #include "social/FriendDetailController.h"
 #include "social/MsgCenterController.h"
@@ -234,11 +235,16 @@ void AppDelegate::initViewController() {
       {"UpdateDataViewController", [] { return std::make_shared<UpdateDataViewController>(); }},
   };
   auto report = std::make_shared<NewReportViewController>();
-  // A ranking row opens the pupil's details (from a ranking), a friend's row the chat with them.
+  // A ranking row opens the pupil's details (from a ranking), a friend's row the chat with them, the
+  // friends ranking's add button the add-friend screen.
   report->screens.friendDetail = [](const std::string& userID) {
     auto detail = std::make_shared<FriendDetailController>();
     detail->setUerID(userID);
+    detail->setFromRank(true);
     return std::static_pointer_cast<platform::ViewController>(detail);
+  };
+  report->screens.addFriend = [] {
+    return std::static_pointer_cast<platform::ViewController>(std::make_shared<AddFriendController>());
   };
   report->screens.chat = [](const std::string& userID) {
     auto chat = std::make_shared<ChatViewController>();

@@ -17,7 +17,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "practice/MissionCenterViewController.h"
+#include "reports/NewReportViewController.h"
 #include "reports/ReportResultViewController.h"
+#include "social/AddFriendController.h"
+#include "social/FriendDetailController.h"
 #include "social/InviteLink.h"
 #include "social/MyFriendController.h"
 #include "social/VBShareView.h"
@@ -200,6 +203,18 @@ TEST_F(ShareWiringTest, TheResultScreenSharesThroughTheSheet) {
   EXPECT_TRUE(list->fromShare);
   EXPECT_EQ(list->postDic["ResourceID"], "850001");
   EXPECT_EQ(list->postDic["ResourceType"], "2");
+}
+
+// The report tab's rankings open the friends' screens the start-up wires: a ranked pupil's details
+// offer to add them, the friends ranking's add button opens the add-friend screen.
+TEST_F(ShareWiringTest, TheReportTabsRankingsOpenTheFriendsScreens) {
+  auto report = std::dynamic_pointer_cast<NewReportViewController>(Single::sharedSingle().reportVC);
+  ASSERT_TRUE(report);
+  ASSERT_TRUE(report->screens.friendDetail && report->screens.addFriend && report->screens.chat);
+  auto detail = std::dynamic_pointer_cast<FriendDetailController>(report->screens.friendDetail("10002"));
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->fromRank);
+  EXPECT_TRUE(std::dynamic_pointer_cast<AddFriendController>(report->screens.addFriend()));
 }
 
 }  // namespace
