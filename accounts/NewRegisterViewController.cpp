@@ -5,6 +5,7 @@
 #include "accounts/PasswordTypingRule.h"
 #include "accounts/ReplyText.h"
 #include "accounts/RequestCompletion.h"
+#include "accounts/ScanOverlay.h"
 #include "accounts/loginViewController.h"
 #include "app/ApplicationFont.h"
 #include "app/DirectionZBarReaderViewController.h"
@@ -46,6 +47,7 @@ ServiceRequest NewRegisterViewController::registrationRequest(const std::string&
   request.field("username", userName).field("checkcode", checkCode).field("password", password);
   if (!inviter.empty() && loginViewController::isMobileNumber(inviter)) request.field("inviteid", inviter);
   request.field("province", "3").field("city", "27").field("gradeid", "1");
+  request.withoutPersistentConnection();
   return request;
 }
 
@@ -174,12 +176,7 @@ void NewRegisterViewController::saoBtnClick() { ErWeiMa(); }
 void NewRegisterViewController::ErWeiMa() {
   auto reader = std::make_shared<DirectionZBarReaderViewController>();
   reader->readerDelegate = std::static_pointer_cast<NewRegisterViewController>(shared_from_this());
-  reader->readerView()->torchMode = 0;
-  reader->readerView()->zoom = 1.0;
-  reader->supportedOrientationsMask = 30;
-  reader->wantsFullScreenLayout = true;
-  reader->showsZBarControls = true;
-  reader->tracksSymbols = true;
+  ScanOverlay::prepare(*reader);
   presentViewController(reader, true);
 }
 

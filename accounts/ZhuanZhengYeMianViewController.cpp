@@ -6,6 +6,7 @@
 #include "accounts/PasswordTypingRule.h"
 #include "accounts/ReplyText.h"
 #include "accounts/RequestCompletion.h"
+#include "accounts/ScanOverlay.h"
 #include "accounts/loginViewController.h"
 #include "app/ApplicationFont.h"
 #include "app/CustomTabBar.h"
@@ -165,10 +166,7 @@ void ZhuanZhengYeMianViewController::saoBtnClick() { ErWeiMa(); }
 void ZhuanZhengYeMianViewController::ErWeiMa() {
   auto reader = std::make_shared<DirectionZBarReaderViewController>();
   reader->readerDelegate = std::static_pointer_cast<ZhuanZhengYeMianViewController>(shared_from_this());
-  reader->readerView()->torchMode = 0;
-  reader->readerView()->zoom = 1.0;
-  reader->supportedOrientationsMask = 30;
-  reader->wantsFullScreenLayout = true;
+  ScanOverlay::prepare(*reader);
   presentViewController(reader, true);
 }
 

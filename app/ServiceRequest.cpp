@@ -146,6 +146,7 @@ std::string ServiceRequest::url() const {
 std::shared_ptr<HttpRequest> ServiceRequest::build() const {
   auto request = HttpRequest::requestWithURL(url());
   request->setTimeOutSeconds(endpoint_.timeOutSeconds);
+  request->setShouldAttemptPersistentConnection(persistent_);
   if (hasJsonBody() || endpoint_.form == RequestForm::GetTokenInQueryWithHeaders) {
     request->addRequestHeader("Content-type", "application/json");
     request->addRequestHeader("USER_AGENT", "User-Agent");

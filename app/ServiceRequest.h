@@ -92,6 +92,12 @@ class ServiceRequest {
   ServiceRequest& accessToken(std::string token);
   // Another time-out than the endpoint's, for a caller that the endpoint's Part names.
   ServiceRequest& timeOut(double seconds);
+  // A new connection for this request alone (none kept for reuse after it).
+  ServiceRequest& withoutPersistentConnection() {
+    persistent_ = false;
+    return *this;
+  }
+  bool persistentConnection() const { return persistent_; }
 
   const ServiceEndpoint& endpoint() const { return endpoint_; }
   nlohmann::ordered_json body() const;
@@ -138,6 +144,7 @@ class ServiceRequest {
   std::optional<std::string> accessToken_;
   std::optional<std::size_t> clientKeysAt_;
   bool tokenLast_ = false;  // the number of query members or fields before them
+  bool persistent_ = true;
 };
 
 }  // namespace zorbe

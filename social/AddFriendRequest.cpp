@@ -13,7 +13,9 @@ using namespace platform;
 
 void AddFriendRequest::send(const std::string& friendUserID, std::function<void(bool accepted)> done) {
   ProgressHUD::showStatus("正在发送添加好友请求，请稍候...");
-  auto request = ServiceRequest(endpoints::user_addfriend).field("frienduserid", friendUserID);
+  auto request = ServiceRequest(endpoints::user_addfriend)
+                     .field("frienduserid", friendUserID)
+                     .withoutPersistentConnection();
   dispatchGlobal(QueuePriority::Default, [request, done = std::move(done)] {
     const ServiceOutcome outcome = request.runSynchronous();
     const bool accepted = outcome.json.is_object() && ServiceRequest::resultValue(outcome.json) != 0;

@@ -117,7 +117,8 @@ void FriendAccept::accept(const MsgModel& request, bool showsBusyOverlay,
   }
   auto confirm = ServiceRequest(endpoints::user_confirmfriend)
                      .field("friendid", *friendID)
-                     .field("msgID", request.MsgID);
+                     .field("msgID", request.MsgID)
+                     .withoutPersistentConnection();
   dispatchGlobal(QueuePriority::Default, [confirm, request, friendID = *friendID, accepted, refuse] {
     const ServiceOutcome outcome = confirm.runSynchronous();
     const bool taken = outcome.json.is_object() && ServiceRequest::resultValue(outcome.json) != 0;

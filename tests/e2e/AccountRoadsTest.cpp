@@ -151,6 +151,17 @@ TEST_F(AccountRoadsTest, TheRegistrationBodySendsTheChoicesAsDecimalText) {
             "13800000000");
 }
 
+// The overlay's registration goes on a connection of its own; other requests may reuse one.
+TEST_F(AccountRoadsTest, TheOverlayRegistrationKeepsNoConnection) {
+  const auto registration =
+      NewRegisterViewController::registrationRequest("13911113333", "111111", "abc123", "");
+  EXPECT_FALSE(registration.persistentConnection());
+  EXPECT_FALSE(registration.build()->shouldAttemptPersistentConnection());
+  EXPECT_TRUE(NewRegisterViewController::bindingRequest("10001", "token")
+                  .build()
+                  ->shouldAttemptPersistentConnection());
+}
+
 // Every way the registration can fail leaves nothing saved and the form ready to send again.
 TEST_F(AccountRoadsTest, ARefusedOrFailedRegistrationSavesNothing) {
   struct Case {
