@@ -1,6 +1,8 @@
 // A whole scripted road of the program, in-process so that its statements can be traced: the demo
 // password account signs in, synchronises, answers a homework paper and writes a note with markup in
-// it; the messages are fetched by the synchronisation. Afterwards nothing holds the password or a
+// it; from the personal tab it opens the message centre and sends the desk mate a chat line with
+// markup and quotes in it, lists its friends, finds a classmate by account and asks to be friends.
+// Afterwards nothing holds the password or a
 // token in the clear (sandbox files, log, the stand-in's printed requests), the secure store's
 // files are private, every statement had its values bound, every address the program built parses
 // back, and the typed text reached the page, the store and the service escaped.
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +30,7 @@
 #include "platform/store/SecureStore.h"
 #include "platform/store/UserDefaults.h"
 #include "standin/StandinAccounts.h"
+#include "standin/StandinMessages.h"
 #include "startup/ShellSession.h"
 #include "tests/support/StandinFixture.h"
 
@@ -37,6 +41,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kTypedNote = "记住<b>负数</b> & \"左侧\" <script>alert('x')</script>";
+constexpr const char* kTypedChat = "图书馆<i>见</i> & \"明早\" '八点' <script>alert(1)</script>";
 
 std::string readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,17 +52,31 @@ std::string readBytes(const fs::path& path) {
 
 // The program's road, as a script of the shell's commands.
 std::string road() {
-  return std::string(
-             "expect iFive0\nswipe left\nswipe left\nswipe left\nswipe left\npan iFive4 -100 0\nwait 1.2\n"
-             "tap qidong_but1_hover\nwait 0.5\n"
-             "type #userName 13800000000\ntype #password zorbe123\ntap 登  录\nwait 2.5\n"
-             "tap 作业一\nwait 6\nexpect 1/8\n"
-             "page clickOptions {\"option\":\"1\"}\ntap dh_tijiao_jt.png\nexpect 你的答案：A\n"
-             "tap list_icon\nwait 0.3\ntap beizhu_icon\nwait 0.3\ntype #noteTextView ") +
-         kTypedNote +
-         "\ntap 发布\nwait 0.3\ntap list_icon\nwait 0.3\ntap d_next_jt.png\nwait 1.1\n"
-         "page clickOptions {\"option\":\"1\"}\npage clickOptions {\"option\":\"3\"}\n"
-         "tap dh_tijiao_jt.png\nwait 3\n";
+  std::string script =
+      "expect iFive0\nswipe left\nswipe left\nswipe left\nswipe left\npan iFive4 -100 0\nwait 1.2\n"
+      "tap qidong_but1_hover\nwait 0.5\n"
+      "type #userName 13800000000\ntype #password zorbe123\ntap 登  录\nwait 2.5\n";
+  // The messages: the desk mate's chat gets a typed line.
+  script += "expect 待完成任务\ntab 4\nwait 1\ntap 消息\nwait 1\nexpect 同桌小林\ntap 同桌小林\nwait 1\n";
+  script += std::string("type #chatField ") + kTypedChat + "\ntap send\nwait 1\nexpect 图书馆\n";
+  script += "back\nwait 1\nback\nwait 1\n";
+  // The friends: the list, a search by account and the request.
+  script +=
+      "tap 我的好友\nwait 1\nexpect 同桌小林\ntap nav_add\nwait 0.5\n"
+      "tap 通过好友e卓禾账号手机号或者邮箱进行查找\nwait 0.5\n"
+      "type #searchInputField 13800000002\\n\nwait 0.5\nexpect 新同学小周\ntap 新同学小周\nwait 0.5\n"
+      "expect 好友请求已发送，请等待对方同意\nwait 1.2\ntab 1\nwait 1\n";
+  // A homework paper: an answer, a note, another answer.
+  script +=
+      "tap 作业一\nwait 6\nexpect 1/8\n"
+      "page clickOptions {\"option\":\"1\"}\ntap dh_tijiao_jt.png\nexpect 你的答案：A\n"
+      "tap list_icon\nwait 0.3\ntap beizhu_icon\nwait 0.3\n";
+  script += std::string("type #noteTextView ") + kTypedNote + "\n";
+  script +=
+      "tap 发布\nwait 0.3\ntap list_icon\nwait 0.3\ntap d_next_jt.png\nwait 1.1\n"
+      "page clickOptions {\"option\":\"1\"}\npage clickOptions {\"option\":\"3\"}\n"
+      "tap dh_tijiao_jt.png\nwait 3\n";
+  return script;
 }
 
 // Records every statement text the connection prepares and runs.
@@ -93,6 +112,7 @@ TEST(SecurityScanTest, AfterAWholeRoadNoSecretIsInTheClearAndEveryValueWasBoundE
                             R"({"username":"13800000000","bankPaper":800001,"paperName":"作业一"})",
                             "application/json");
   ASSERT_TRUE(given && given->status == 200);
+  standin::StandinMessages::seedDemo(standin.server().store(), standin.server().now());
   const fs::path root = platform::Sandbox::makeTemporaryRoot();
   platform::log::CapturedLines log;
   std::set<std::string> statements;
@@ -152,8 +172,9 @@ TEST(SecurityScanTest, AfterAWholeRoadNoSecretIsInTheClearAndEveryValueWasBoundE
 
   // No value of a reply or of typed text in a statement's text.
   ASSERT_FALSE(statements.empty());
-  const std::vector<std::string> literals = {"13800000000", "zorbe123", "810001", "900101",     "900102",
-                                             "作业一",      "记住",     "负数",   "数轴上表示", "左侧"};
+  const std::vector<std::string> literals = {
+      "13800000000", "zorbe123", "810001", "900101", "900102", "作业一",   "记住",       "负数",
+      "数轴上表示",  "左侧",     "图书馆", "明早",   "八点",   "同桌小林", "新同学小周", "13800000002"};
   int pasted = 0;
   for (const auto& sql : statements)
     for (const auto& literal : literals)
@@ -178,6 +199,17 @@ TEST(SecurityScanTest, AfterAWholeRoadNoSecretIsInTheClearAndEveryValueWasBoundE
         << request.target;
   }
   EXPECT_GT(addresses, 10);
+  // The road reached the friends and the messages: the search sent the typed account as its value.
+  const auto searched = standin.requestsTo("/user/searchusers");
+  ASSERT_FALSE(searched.empty());
+  EXPECT_EQ(searched.back().param("phoneNumber").value_or(""), "13800000002") << searched.back().target;
+  EXPECT_FALSE(standin.requestsTo("/user/addfriend").empty());
+  const auto chatted = standin.requestsTo("/msg/send");
+  ASSERT_EQ(chatted.size(), 1u);
+  const auto chat = nlohmann::ordered_json::parse(chatted[0].body, nullptr, false);
+  ASSERT_TRUE(chat.is_object()) << chatted[0].body;
+  EXPECT_EQ(chat.value("content", ""), kTypedChat);
+  EXPECT_EQ(chat.value("touser", ""), standin::StandinMessages::kDemoDeskMate);
 
   // The typed note: escaped where it became a page's HTML and in the store; the service got it so.
   const std::string escaped = "&lt;script&gt;alert(";
