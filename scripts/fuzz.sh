@@ -18,7 +18,7 @@ if ((${#targets[@]} == 0)); then
   mapfile -t targets < <(sed -n '/^set(ZORBE_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt |
     sed 's/set(ZORBE_FUZZ_TARGETS//; s/)//' | tr -s ' \n' '\n' | sed '/^$/d')
 fi
-cmake --build "$build" -j "${ZORBE_FUZZ_JOBS:-3}" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "${ZORBE_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 export ZORBE_LOG_LEVEL=off
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
