@@ -133,10 +133,18 @@ const std::vector<BadReply>& badReplies() {
 }
 
 // The longest a call may take: the endpoint's scaled time-out and a margin for a slow machine.
+// What a caller may take beyond its (scaled) time-out to read and judge a reply; an unoptimised
+// AddressSanitizer build reads an 8 MB body several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds kReadingTime{15};
+#else
+constexpr std::chrono::seconds kReadingTime{5};
+#endif
+
 Clock::duration allowance(const ServiceEndpoint& endpoint) {
   return std::chrono::milliseconds(
              static_cast<long long>(endpoint.timeOutSeconds * StandinServerFixture::kTimeOutScale * 1000)) +
-         std::chrono::seconds(5);
+         kReadingTime;
 }
 
 // Whether the endpoint's own success test lets the bad reply through (a reply that does not
