@@ -171,8 +171,8 @@ TEST_F(ShellScreensTest, ARunCutByTheLogoutLeavesOneEndForTheNextRun) {
   auto settings = open<NewSettingViewController>("NewSettingViewController");
   settings->outLine();
   EXPECT_FALSE(Single::sharedSingle().downLoadPaperIsLoading());
+  // The next pupil's sign-in starts the next run (a second start here would race it).
   signIn();
-  DownLoadAndUpdateService::StartService();
   ASSERT_TRUE(waitFor([] { return !DownLoadAndUpdateService::isRunning(); }));
   Single::sharedSingle().downLoadPaperQueue()->waitUntilAllOperationsAreFinished();
   platform::waitForGlobalQueues();
