@@ -9,7 +9,7 @@ namespace zorbe {
 using namespace platform;
 
 std::shared_ptr<TextField> AccountFormViews::addBand(View& parent, Rect frame, const std::string& icon,
-                                                     const FieldSpec& spec, bool white) {
+                                                     const FieldStyle& style, bool white) {
   auto band = std::make_shared<View>(frame);
   if (white) {
     band->setBackgroundColor(Color::white());
@@ -22,12 +22,12 @@ std::shared_ptr<TextField> AccountFormViews::addBand(View& parent, Rect frame, c
   image->setImage(Picture::named(icon));
   band->addSubview(image);
   auto field = std::make_shared<TextField>(Rect{40, 0, frame.width() - 48, frame.height()});
-  field->setIdentifier(spec.identifier);
-  field->placeholder = spec.placeholder;
-  field->font = spec.font;
+  field->setIdentifier(style.identifier);
+  field->placeholder = style.placeholder;
+  field->font = style.font;
   field->textColor = Color{1.0 / 3, 1.0 / 3, 1.0 / 3, 1};
-  field->secureTextEntry = spec.secure;
-  field->keyboardType = spec.keyboard;
+  field->secureTextEntry = style.secure;
+  field->keyboardType = style.keyboard;
   band->addSubview(field);
   parent.addSubview(band);
   return field;

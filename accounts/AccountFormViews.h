@@ -16,7 +16,7 @@ class NavHeaderView;
 // The pieces that the registration and password forms are built of.
 class AccountFormViews {
  public:
-  struct FieldSpec {
+  struct FieldStyle {
     std::string identifier;  // the field's id on the screen ("#phoneField")
     std::string placeholder;
     platform::Font font = platform::Font{"Arial", 14, false};
@@ -25,7 +25,7 @@ class AccountFormViews {
   };
   // A band at `frame` (thin border, or plain white when `white`), its icon and its text field.
   static std::shared_ptr<platform::TextField> addBand(platform::View& parent, platform::Rect frame,
-                                                      const std::string& icon, const FieldSpec& field,
+                                                      const std::string& icon, const FieldStyle& field,
                                                       bool white = false);
   // A button with a background picture, black (or white) title and an action.
   static std::shared_ptr<platform::Button> addButton(platform::View& parent, platform::Rect frame,

@@ -47,7 +47,7 @@ void RankView::build() {
   cup->setTitleColor(Color::black());
   cup->setUserInteractionEnabled(false);
   strip->addSubview(cup);
-  struct TabSpec {
+  struct RankTab {
     const char* title;
     double x;
     long type;
@@ -55,9 +55,9 @@ void RankView::build() {
     const char* id;
   };
   std::weak_ptr<RankView> weak = self;
-  for (const TabSpec& tab : {TabSpec{"全国排行", 115, 1, &bView, "allRankTab"},
-                             TabSpec{"本省排行", 180, 2, &bView3, "provinceRankTab"},
-                             TabSpec{"好友排行", 250, 3, &bView2, "friendRankTab"}}) {
+  for (const RankTab& tab : {RankTab{"全国排行", 115, 1, &bView, "allRankTab"},
+                             RankTab{"本省排行", 180, 2, &bView3, "provinceRankTab"},
+                             RankTab{"好友排行", 250, 3, &bView2, "friendRankTab"}}) {
     auto button = std::make_shared<platform::Button>(Rect{tab.x, 0, 55, 44});
     button->setTitle(tab.title);
     button->setTitleColor(Color::black());
