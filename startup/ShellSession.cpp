@@ -75,7 +75,7 @@ std::optional<std::string> ShellSession::start() {
     if (error) return "zorbe: cannot use " + options_.root + " as the sandbox root: " + error.message();
     platform::Sandbox::setRoot(options_.root);
   } else {
-    platform::Sandbox::setRoot(platform::Sandbox::makeTemporaryRoot());
+    platform::Sandbox::useTemporaryRoot();
   }
   Single::sharedSingle().setDocumentsDirectory(platform::Sandbox::documents().string());
   auto& settings = AppSettings::shared();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/log/Log.h"
 
@@ -32,6 +33,40 @@ struct SandboxState {
 SandboxState& state() {
   static SandboxState instance;
   return instance;
+}
+
+// The temporary roots this process made for itself, removed at its exit.
+struct OwnedRoots {
+  std::mutex mutex;
+  std::vector<fs::path> roots;
+};
+
+OwnedRoots& ownedRoots() {
+  static auto* instance = new OwnedRoots;  // outlives the handler that reads it at exit
+  return *instance;
+}
+
+void removeOwnedRoots() {
+  auto& owned = ownedRoots();
+  std::lock_guard lock(owned.mutex);
+  for (const auto& root : owned.roots) {
+    std::error_code error;
+    fs::remove_all(root, error);  // the Bundle link goes, not what it leads to
+  }
+  owned.roots.clear();
+}
+
+// A fresh temporary root that is removed when the process exits.
+fs::path makeOwnedTemporaryRoot() {
+  fs::path root = Sandbox::makeTemporaryRoot();
+  if (root.empty()) return root;
+  static const bool registered = std::atexit(removeOwnedRoots) == 0;
+  if (registered) {
+    auto& owned = ownedRoots();
+    std::lock_guard lock(owned.mutex);
+    owned.roots.push_back(root);
+  }
+  return root;
 }
 
 void createFolder(const fs::path& folder) {
@@ -75,7 +110,7 @@ fs::path currentRoot() {
   if (!s.root) {
     const char* fromEnvironment = std::getenv("ZORBE_ROOT");
     fs::path root =
-        fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment) : Sandbox::makeTemporaryRoot();
+        fromEnvironment && *fromEnvironment ? fs::path(fromEnvironment) : makeOwnedTemporaryRoot();
     s.root = prepareRoot(root, {});
   }
   return *s.root;
@@ -121,6 +156,8 @@ fs::path Sandbox::makeTemporaryRoot() {
   }
   return pattern;
 }
+
+void Sandbox::useTemporaryRoot() { setRoot(makeOwnedTemporaryRoot()); }
 
 fs::path Sandbox::root() { return currentRoot(); }
 fs::path Sandbox::home() { return root() / "home"; }

@@ -10,7 +10,7 @@ namespace zorbe::platform {
 // folder:  <root>/home, <root>/home/Documents, <root>/home/Library (with Preferences and Caches) and
 // <root>/Bundle, the bundle's resources (a link to, or copy of, the built bundle folder). Until
 // setRoot is called, the root is the folder named by the environment variable ZORBE_ROOT, or else a
-// fresh temporary one.
+// fresh temporary one (removed when the process exits).
 class Sandbox {
  public:
   // Points the sandbox at `root` (created when missing) with the bundle resources of `bundleSource`
@@ -19,6 +19,9 @@ class Sandbox {
   static void setRoot(const std::filesystem::path& root, const std::filesystem::path& bundleSource = {});
   // A fresh, empty sandbox under the system's temporary folder (tests).
   static std::filesystem::path makeTemporaryRoot();
+  // Points the sandbox at a fresh temporary root that goes, with everything in it, when the process
+  // exits normally: a run that names no root leaves nothing behind.
+  static void useTemporaryRoot();
 
   static std::filesystem::path root();
   static std::filesystem::path home();

@@ -150,8 +150,14 @@ DevToolsPipe::~DevToolsPipe() {
   if (reader_.joinable()) reader_.join();
   if (timer_.joinable()) timer_.join();
   if (fromBrowser_ >= 0) ::close(fromBrowser_);
+  if (profile_.empty()) return;
+  // The browser keeps its single-instance socket in a folder of its own under the temporary folder,
+  // linked from the profile; a killed browser cannot remove it, so it goes with the profile.
   std::error_code error;
-  if (!profile_.empty()) std::filesystem::remove_all(profile_, error);
+  const auto socket = std::filesystem::read_symlink(profile_ / "SingletonSocket", error);
+  if (!error && socket.parent_path().filename().string().starts_with("org.chromium.Chromium."))
+    std::filesystem::remove_all(socket.parent_path(), error);
+  std::filesystem::remove_all(profile_, error);
 }
 
 void DevToolsPipe::terminate() {

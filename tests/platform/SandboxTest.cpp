@@ -137,5 +137,26 @@ TEST(SandboxRootTest, TemporaryRootsAreFreshAndEmpty) {
   fs::remove_all(b);
 }
 
+// A run that names no root works in a temporary one and leaves nothing behind when it exits; what
+// the bundle link leads to stays.
+TEST_F(SandboxTest, AProcesssOwnTemporaryRootGoesAtItsExit) {
+  const fs::path told = sandbox_.root() / "root.txt";
+  EXPECT_EXIT(
+      {
+        Sandbox::useTemporaryRoot();
+        std::ofstream(Sandbox::documents() / "note.txt") << "x";
+        std::ofstream(told) << Sandbox::root().string();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream read(told);
+  std::string root;
+  std::getline(read, root);
+  ASSERT_FALSE(root.empty());
+  EXPECT_NE(fs::path(root), sandbox_.root());
+  EXPECT_FALSE(fs::exists(root)) << root;
+  EXPECT_TRUE(fs::is_directory(ZORBE_DEFAULT_BUNDLE_DIR));
+}
+
 }  // namespace
 }  // namespace zorbe::platform

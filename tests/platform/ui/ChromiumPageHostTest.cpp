@@ -182,6 +182,27 @@ TEST_F(ChromiumPageHostTest, AHungBrowserFailsTheLoadAfterTheTimeOut) {
   EXPECT_NE(ChromiumPageHost::browserProcess(), first);
 }
 
+// The profile and the socket folder the browser makes under the temporary folder go with the pipe,
+// although the browser is killed and cannot remove them itself.
+TEST_F(ChromiumPageHostTest, AnEndedBrowserLeavesNoFoldersBehind) {
+  const auto parent = sandbox.root() / "profiles";
+  std::filesystem::create_directories(parent);
+  std::string error;
+  auto pipe = DevToolsPipe::start(parent, &error);
+  ASSERT_TRUE(pipe) << error;
+  ASSERT_TRUE(pipe->call("Browser.getVersion", {}, {}, 60s)) << "the browser did not answer";
+  std::filesystem::path profile, socketFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(parent)) profile = entry.path();
+  ASSERT_FALSE(profile.empty());
+  std::error_code failure;
+  socketFolder = std::filesystem::read_symlink(profile / "SingletonSocket", failure).parent_path();
+  ASSERT_FALSE(failure) << "no socket link in " << profile;
+  ASSERT_TRUE(std::filesystem::is_directory(socketFolder));
+  pipe.reset();
+  EXPECT_FALSE(std::filesystem::exists(profile));
+  EXPECT_FALSE(std::filesystem::exists(socketFolder)) << socketFolder;
+}
+
 TEST_F(ChromiumPageHostTest, ABrowserThatCannotStartFailsTheLoad) {
   ::setenv("ZORBE_CHROMIUM", "/nonexistent/chromium", 1);
   recorder->events.clear();
