@@ -102,7 +102,9 @@ TEST_F(FeedbackViewControllerTest, TheTextGoesExactlyAsTypedAndTheScreenStays) {
   EXPECT_EQ(*stored[0].at("from_user"), "10001");
   EXPECT_EQ(*stored[0].at("is_public"), "0");
 
-  // Two presses, two requests and two alerts.
+  // Two presses, two requests and two alerts. The first reply is held back so that its alert cannot
+  // cover the button before the second press.
+  standin.script("/msg/send", StandinScript::delayed(std::chrono::milliseconds(1000)));
   EXPECT_EQ(send("好用", 2).size(), 2u);
   EXPECT_EQ(standin.requestsTo("/msg/send").size(), 3u);
 }
