@@ -19,6 +19,7 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "content/User.h"
+#include "platform/log/Log.h"
 #include "platform/ui/ProgressHUD.h"
 #include "standin/StandinAccounts.h"
 #include "standin/StandinServer.h"
@@ -406,6 +407,7 @@ ScreenCaller overlayRegistrationsInviterBinding() {
         acceptTheNextCode(t);
         t.standin.script("/oauth2/authuser", StandinScript::json({{"msg", "ok"}, {"accessToken", token}}));
         const auto bindings = t.standin.requestsTo(bindingPath).size();
+        platform::log::CapturedLines log;
         tap(t, "#submitCheck");
         // The registration goes on whatever the binding answers: the completion opens.
         waitUntil(
@@ -414,9 +416,10 @@ ScreenCaller overlayRegistrationsInviterBinding() {
         t.settleSignIn();
         waitUntil(
             t, [&] { return t.standin.requestsTo(bindingPath).size() > bindings; }, "the binding");
+        // Its reply, or its failure, is only logged.
         waitUntil(
-            t, [&] { return !screen->isRunning(NewRegisterViewController::kBindTag); },
-            "the binding's reply");
+            t, [&] { return log.contains("绑定推荐人: "); }, "the binding's reply");
+        EXPECT_EQ(log.contains("绑定推荐人: 网络异常"), bad.kind == Kind::transport);
         EXPECT_TRUE(single().isReg);
         EXPECT_EQ(config().accessToken(), token);
         const auto sent = t.standin.requestsTo(bindingPath);
@@ -424,7 +427,6 @@ ScreenCaller overlayRegistrationsInviterBinding() {
         if (!sent.empty()) {
           EXPECT_EQ(sent.back().param("accessToken"), token);
         }
-        // Its reply is only logged.
         EXPECT_EQ(ScreenRepliesTest::shownAlertMessage(), "");
         return std::nullopt;
       }};
