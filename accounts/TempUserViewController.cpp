@@ -284,7 +284,9 @@ void TempUserViewController::requestFinished(const std::shared_ptr<HttpRequest>&
 }
 
 void TempUserViewController::requestFailed(const std::shared_ptr<HttpRequest>& request) {
-  log::info("{}", request->responseString());
+  // What came of the reply may hold the new account's token: only its size is logged.
+  const auto error = request->error();
+  log::info("游客创建失败: 错误 {}, 已收到 {} 字节", error ? error->code : 0, request->responseData().size());
   makeUserTokenRequest.reset();
   if (!hud) return;
   hud->setMode(ProgressHUDMode::Text);

@@ -62,6 +62,15 @@ void ScreenRepliesTest::dismissPopups() {
 
 namespace {
 
+// The requests sent to the endpoint's path or to a path under it (an endpoint whose path ends in an
+// id the screen adds, as the inviter binding's does).
+std::size_t sentTo(StandinFixture& standin, const std::string& path) {
+  std::size_t sent = 0;
+  for (const auto& request : standin.server().requests())
+    if (request.path == path || request.path.starts_with(path + "/")) ++sent;
+  return sent;
+}
+
 std::vector<endpoints::NamedEndpoint> sweptByScreens() {
   std::vector<endpoints::NamedEndpoint> swept;
   for (const auto& named : endpoints::all())
@@ -78,12 +87,12 @@ TEST_P(ScreenRepliesTest, TheScreenEndsInItsFailureAndWritesNothing) {
     SCOPED_TRACE(bad.name);
     const std::string before = databaseText();
     standin.script(endpoint->path, bad.make(*endpoint));
-    const std::size_t sentBefore = standin.requestsTo(endpoint->path).size();
+    const std::size_t sentBefore = sentTo(standin, endpoint->path);
     const auto start = Clock::now();
     std::optional<std::string> failure;
     ASSERT_NO_THROW(failure = caller.call(*this, *endpoint, bad));
     EXPECT_LE(Clock::now() - start, allowance(*endpoint));
-    EXPECT_GT(standin.requestsTo(endpoint->path).size(), sentBefore) << "the screen sent nothing";
+    EXPECT_GT(sentTo(standin, endpoint->path), sentBefore) << "the screen sent nothing";
     if (failure) {
       EXPECT_TRUE(readable(*failure)) << *failure;
     }

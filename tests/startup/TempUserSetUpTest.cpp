@@ -8,6 +8,7 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "content/User.h"
+#include "platform/log/Log.h"
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
 #include "platform/ui/ButtonPopup.h"
@@ -169,6 +170,23 @@ TEST_F(TempUserSetUpTest, ANetworkFailureSaysSoOnTheScreensOverlay) {
   EXPECT_EQ(root(), Single::sharedSingle().loginNav);
   advance(2);
   EXPECT_FALSE(screenOverlayShows("网络异常,请检查网络"));  // it hides after its second
+}
+
+// A creation reply cut off in its body may already hold the new account's token: the failure is
+// logged without the reply's text.
+TEST_F(TempUserSetUpTest, AFailedCreationLogsNoPartOfItsReply) {
+  chooseRegion();
+  screen->changeGrade(Grade("8", "初中二年级", ""));
+  const std::string token = "tmp-token-5f0c2a9e41d7";
+  standin.script("/oauth2/authtmpuser",
+                 standin::StandinScript::cut(R"({"msg":"ok","accessToken":")" + token + R"(","padding":")" +
+                                             std::string(200, 'x') + R"("})"));
+  platform::log::CapturedLines log;
+  screen->MakeTmpUser();
+  ASSERT_TRUE(waitFor([&] { return screenOverlayShows("网络异常,请检查网络"); }));
+  EXPECT_FALSE(log.contains(token));
+  EXPECT_FALSE(log.contains("accessToken"));
+  EXPECT_EQ(Single::sharedSingle().systemConfig()->accessToken(), "");
 }
 
 // A reader on another thread may hold the current user while the pupil chooses: every choice
