@@ -106,8 +106,9 @@ std::shared_ptr<Screen> openCodeStep(ScreenRepliesTest& t, const char* button, c
 // A send with the bad reply on one screen of the code step: the screen's text, the check button
 // as the failed send leaves it, no countdown, and the send button ready for another try.
 template <class Screen>
-std::optional<std::string> failedSend(ScreenRepliesTest& t, const char* button, const std::string& address,
-                                      const BadReply& bad, bool checkUsableBefore) {
+std::optional<std::string> failedSend(ScreenRepliesTest& t, const char* button,
+                                      const ServiceEndpoint& endpoint, const std::string& address,
+                                      const BadReply& bad) {
   auto screen = openCodeStep<Screen>(t, button, address);
   if (!screen) return std::nullopt;
   run(t, "tap 获取验证码");
@@ -116,11 +117,18 @@ std::optional<std::string> failedSend(ScreenRepliesTest& t, const char* button, 
   const auto shown = expectShownFailure(bad, overlayOf(screen->hud));
   EXPECT_FALSE(screen->isCountingDown());
   EXPECT_TRUE(screen->sendMoble->isEnabled());
-  // A transport failure changes no button; any reply the screen reads as a refusal dims the check.
-  EXPECT_EQ(checkUsable(*screen), bad.kind == Kind::transport && checkUsableBefore);
+  // The check starts dimmed; a transport failure leaves it so and a refusal dims it.
+  EXPECT_FALSE(checkUsable(*screen));
   t.dismissPopups();
   t.advance(1.5);  // the network text goes by itself
   EXPECT_EQ(overlayOf(screen->hud), "");
+  // The send button takes the next tap: the stand-in's own answer comes back.
+  const auto sent = t.standin.requestsTo(endpoint.path).size();
+  run(t, "tap 获取验证码");
+  EXPECT_TRUE(t.waitFor([&] { return !screen->isRunning(AuthCodeViewController::kSendTag); }));
+  EXPECT_EQ(t.standin.requestsTo(endpoint.path).size(), sent + 1) << "the send button takes no more taps";
+  EXPECT_NE(ScreenRepliesTest::shownAlertMessage(), "");
+  t.dismissPopups();
   EXPECT_EQ(topOf<Screen>(loginNav()), screen);
   run(t, "back");
   t.advance(1);
@@ -131,10 +139,10 @@ std::optional<std::string> failedSend(ScreenRepliesTest& t, const char* button, 
 // Both screens told apart by their send replies: the registration's common form and the recovery's.
 std::optional<std::string> failedSendOnBothScreens(ScreenRepliesTest& t, const ServiceEndpoint& endpoint,
                                                    const std::string& address, const BadReply& bad) {
-  const auto registration = failedSend<userMoblieAuthController>(t, "在线注册", address, bad, false);
+  const auto registration = failedSend<userMoblieAuthController>(t, "在线注册", endpoint, address, bad);
   t.dismissPopups();
   t.standin.script(endpoint.path, bad.make(endpoint));
-  const auto recovery = failedSend<findPWDAuthMobileController>(t, "忘记密码？", address, bad, false);
+  const auto recovery = failedSend<findPWDAuthMobileController>(t, "忘记密码？", endpoint, address, bad);
   EXPECT_EQ(registration, recovery);
   return recovery;
 }
