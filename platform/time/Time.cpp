@@ -6,13 +6,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/text/IcuText.h"
 
-// ICU formatters and calendars are not thread-safe, so every call makes its own; the only shared
-// state is the name of the current zone, behind a mutex.
+// ICU formatters and calendars are not thread-safe, and costly to make: each thread keeps its own,
+// one per pattern and zone, and sets them afresh for every call. The only shared state is the name
+// of the current zone, behind a mutex.
 namespace zorbe::platform::time {
 
 namespace {
@@ -45,6 +48,26 @@ std::unique_ptr<icu::TimeZone> zoneFor(const std::string& id) {
   return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
 }
 
+// The name that picks the zone of a call: the given one, else the current zone's name (empty for
+// the system's zone).
+std::string zoneKey(const std::string& id) {
+  if (!id.empty()) return id;
+  std::lock_guard lock(zoneMutex());
+  return zoneSlot();
+}
+
+// A thread's own objects by key, made on first use; a thread that uses many keys starts over.
+template <class Object>
+Object* cached(std::map<std::string, std::unique_ptr<Object>>& cache, const std::string& key,
+               const std::function<std::unique_ptr<Object>()>& make) {
+  auto found = cache.find(key);
+  if (found != cache.end()) return found->second.get();
+  if (cache.size() >= 64) cache.clear();
+  auto made = make();
+  if (!made) return nullptr;
+  return cache.emplace(key, std::move(made)).first->second.get();
+}
+
 // Whole milliseconds for ICU, and the part below a millisecond that ICU does not keep.
 struct SplitDate {
   UDate milliseconds;
@@ -60,21 +83,28 @@ Date fromUDate(UDate milliseconds) {
   return Date{std::chrono::duration_cast<Duration>(std::chrono::milliseconds(std::llround(milliseconds)))};
 }
 
-// A Gregorian calendar set to `date` in the current zone (nullptr only if ICU fails).
-std::unique_ptr<icu::GregorianCalendar> calendarAt(Date date) {
-  auto zone = zoneFor({});
-  if (!zone) return nullptr;
+// The thread's Gregorian calendar of the current zone, set to `date` (nullptr only if ICU fails).
+icu::GregorianCalendar* calendarAt(Date date) {
+  thread_local std::map<std::string, std::unique_ptr<icu::GregorianCalendar>> calendars;
+  const std::string key = zoneKey({});
+  auto* calendar =
+      cached<icu::GregorianCalendar>(calendars, key, [&]() -> std::unique_ptr<icu::GregorianCalendar> {
+        auto zone = key.empty() ? zoneFor({}) : knownZone(key);
+        if (!zone) return nullptr;
+        UErrorCode status = U_ZERO_ERROR;
+        auto made =
+            std::make_unique<icu::GregorianCalendar>(zone.release(), icu::Locale("en_US_POSIX"), status);
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+      });
+  if (!calendar) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  auto calendar =
-      std::make_unique<icu::GregorianCalendar>(zone.release(), icu::Locale("en_US_POSIX"), status);
-  if (U_FAILURE(status)) return nullptr;
+  calendar->clear();
   calendar->setTime(split(date).milliseconds, status);
-  if (U_FAILURE(status)) return nullptr;
-  return calendar;
+  return U_SUCCESS(status) ? calendar : nullptr;
 }
 
 int field(Date date, UCalendarDateFields which) {
-  auto calendar = calendarAt(date);
+  auto* calendar = calendarAt(date);
   if (!calendar) return 0;
   UErrorCode status = U_ZERO_ERROR;
   const int value = calendar->get(which, status);
@@ -87,18 +117,25 @@ Date timeOf(icu::Calendar& calendar, Date fallback) {
   return U_SUCCESS(status) ? fromUDate(result) : fallback;
 }
 
-// A formatter for `pattern` in the named zone with the POSIX locale and a Gregorian calendar.
-std::unique_ptr<icu::SimpleDateFormat> formatter(std::string_view pattern, const std::string& zoneId) {
-  auto zone = zoneFor(zoneId);
-  if (!zone) return nullptr;
-  const icu::Locale posix("en_US_POSIX");
-  UErrorCode status = U_ZERO_ERROR;
-  auto format = std::make_unique<icu::SimpleDateFormat>(text::icuString(pattern), posix, status);
-  if (U_FAILURE(status)) return nullptr;
-  auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), posix, status);
-  if (U_FAILURE(status)) return nullptr;
-  format->adoptCalendar(calendar.release());
-  return format;
+// The thread's formatter for `pattern` in the named zone (the current one when no name is given),
+// with the POSIX locale and a Gregorian calendar; nullptr for an unknown zone.
+icu::SimpleDateFormat* formatter(std::string_view pattern, const std::string& zoneId) {
+  thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+  const std::string zone = zoneKey(zoneId);
+  // A pattern cannot hold a NUL from the callers' literals, so it separates the two names.
+  const std::string key = zone + '\0' + std::string(pattern);
+  return cached<icu::SimpleDateFormat>(formatters, key, [&]() -> std::unique_ptr<icu::SimpleDateFormat> {
+    auto timeZone = zone.empty() ? zoneFor({}) : knownZone(zone);
+    if (!timeZone) return nullptr;
+    const icu::Locale posix("en_US_POSIX");
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(text::icuString(pattern), posix, status);
+    if (U_FAILURE(status)) return nullptr;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(timeZone.release(), posix, status);
+    if (U_FAILURE(status)) return nullptr;
+    format->adoptCalendar(calendar.release());
+    return format;
+  });
 }
 
 }  // namespace
@@ -130,7 +167,7 @@ Date fromSecondsSince1970(double seconds) {
 double secondsSince1970(Date date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
 
 std::string format(Date date, std::string_view pattern, const std::string& zone) {
-  auto f = formatter(pattern, zone);
+  auto* f = formatter(pattern, zone);
   if (!f) return {};
   icu::UnicodeString out;
   f->format(split(date).milliseconds, out);
@@ -138,7 +175,7 @@ std::string format(Date date, std::string_view pattern, const std::string& zone)
 }
 
 std::optional<Date> parse(std::string_view text, std::string_view pattern, const std::string& zone) {
-  auto f = formatter(pattern, zone);
+  auto* f = formatter(pattern, zone);
   if (!f) return std::nullopt;
   f->setLenient(false);
   const icu::UnicodeString u = text::icuString(text);
@@ -149,7 +186,7 @@ std::optional<Date> parse(std::string_view text, std::string_view pattern, const
 }
 
 Date addComponents(Date date, int days, int months, int years) {
-  auto calendar = calendarAt(date);
+  auto* calendar = calendarAt(date);
   if (!calendar) return date;
   UErrorCode status = U_ZERO_ERROR;
   // Larger units first, as the platform does: 31 January + 1 month + 1 day is 1 March (29 Feb + 1).
@@ -163,14 +200,14 @@ Date addComponents(Date date, int days, int months, int years) {
 int weekday(Date date) { return field(date, UCAL_DAY_OF_WEEK); }
 
 Date startOfDay(Date date) {
-  auto calendar = calendarAt(date);
+  auto* calendar = calendarAt(date);
   if (!calendar) return date;
   for (auto f : {UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND}) calendar->set(f, 0);
   return timeOf(*calendar, date);
 }
 
 Date startOfMonth(Date date) {
-  auto calendar = calendarAt(date);
+  auto* calendar = calendarAt(date);
   if (!calendar) return date;
   calendar->set(UCAL_DATE, 1);
   for (auto f : {UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND}) calendar->set(f, 0);
@@ -178,7 +215,7 @@ Date startOfMonth(Date date) {
 }
 
 int daysInMonth(Date date) {
-  auto calendar = calendarAt(date);
+  auto* calendar = calendarAt(date);
   if (!calendar) return 0;
   UErrorCode status = U_ZERO_ERROR;
   const int days = calendar->getActualMaximum(UCAL_DATE, status);
