@@ -74,16 +74,17 @@ TEST_P(ScreenRepliesTest, TheScreenEndsInItsFailureAndWritesNothing) {
   const ScreenCaller& caller = allScreenCallers().at(name);
   if (caller.prepare) caller.prepare(*this);
   ASSERT_FALSE(HasFatalFailure());
+  const std::string path = caller.pathId ? endpoint->path + "/" + caller.pathId(*this) : endpoint->path;
   for (const auto& bad : badReplies()) {
     SCOPED_TRACE(bad.name);
     const std::string before = databaseText();
-    standin.script(endpoint->path, bad.make(*endpoint));
-    const std::size_t sentBefore = standin.requestsTo(endpoint->path).size();
+    standin.script(path, bad.make(*endpoint));
+    const std::size_t sentBefore = standin.requestsTo(path).size();
     const auto start = Clock::now();
     std::optional<std::string> failure;
     ASSERT_NO_THROW(failure = caller.call(*this, *endpoint, bad));
     EXPECT_LE(Clock::now() - start, allowance(*endpoint));
-    EXPECT_GT(standin.requestsTo(endpoint->path).size(), sentBefore) << "the screen sent nothing";
+    EXPECT_GT(standin.requestsTo(path).size(), sentBefore) << "the screen sent nothing";
     if (failure) {
       EXPECT_TRUE(readable(*failure)) << *failure;
     }
