@@ -176,13 +176,14 @@ std::optional<std::string> reappearReportTab(ScreenRepliesTest& test, const Serv
   return std::nullopt;
 }
 
-// --- the study report of a finished paper ---
+// --- the study report of a paper, opened from its result screen ---
 
 std::string studyPaperID;
 
 std::shared_ptr<platform::ViewController> missionCentre() { return Single::sharedSingle().missionCenterVC; }
 
-// The pupil has a homework paper; signs in and opens its result screen on the mission centre's stack.
+// The pupil has a homework paper; signs in and opens its result screen on the mission centre's stack
+// (the result screen that finishing the paper would open).
 void openResultScreen(ScreenRepliesTest& test) {
   standin::StandinPapers::Homework homework;
   homework.userID = "10001";  // the demo pupil
@@ -306,7 +307,7 @@ void chooseShownSubject(ScreenRepliesTest& test, NewExamViewController& screen) 
 }
 
 // Signs in, opens the new practice from the mission centre's add tile, and chooses the subject
-// shown once with the service's ranks.
+// shown once, the service ranking its first outline: the ranks the rows then show are kept.
 void openNewPractice(ScreenRepliesTest& test) {
   test.signInDemoPupil();
   ASSERT_TRUE(tapText(test, "add"));
@@ -315,7 +316,6 @@ void openNewPractice(ScreenRepliesTest& test) {
   ASSERT_TRUE(screen->currentSubject);
   ASSERT_FALSE(screen->outLineData.empty());
   practiceBefore = {screen->currentSubject->SubjectID, {}};
-  // Once with a rank of the first outline: that is what the rows keep.
   const std::string path = endpoints::question_outlinepr_m.path + "/" + practiceBefore.subjectID;
   test.standin.script(
       path,
