@@ -1,5 +1,6 @@
 #include "practice/NewExamViewController.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "answering/PaperViewController.h"
@@ -18,6 +19,7 @@
 #include "content/UserPrInfoWithOutLine.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/log/Log.h"
+#include "platform/net/Url.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -33,6 +35,20 @@ using platform::Color;
 using platform::QueuePriority;
 using platform::Rect;
 namespace text = platform::text;
+
+namespace {
+
+// The outline ranks of a reply: an array whose every item names its outline ("id"). Anything else,
+// also a list holding other things, ranks nothing and changes nothing.
+bool isRankList(const ordered_json& reply) {
+  if (!reply.is_array()) return false;
+  return std::all_of(reply.begin(), reply.end(), [](const ordered_json& item) {
+    return item.is_object() && item.contains("id") &&
+           platform::Url::isWellFormedId(text::valueText(item["id"]));
+  });
+}
+
+}  // namespace
 
 NewExamViewController::NewExamViewController() {
   arrowDown = platform::Picture::named("nav_-unfold");
@@ -170,10 +186,9 @@ void NewExamViewController::updatePrInterfaceWithTap() {
       std::static_pointer_cast<NewExamViewController>(shared_from_this());
   platform::dispatchGlobal(QueuePriority::Default, [weak, subjectID, shown, generation] {
     auto outcome = ServiceRequest(endpoints::question_outlinepr_m).pathId(subjectID).runSynchronous();
-    if (!outcome.succeeded || !outcome.json.is_array()) return;
+    if (!outcome.succeeded || !isRankList(outcome.json)) return;
     const std::string userID = currentUserID();
     for (const auto& item : outcome.json) {
-      if (!item.is_object()) continue;
       UserPrInfoWithOutLine record(item, userID);
       if (UserPrInfoWithOutLine::IsUserPrSQLFormUserID(userID, record.OutLineID))
         UserPrInfoWithOutLine::UpdateUserPrInfoWithOutLinePrValue(record.Pr, record.OutLineID, userID);

@@ -1,5 +1,7 @@
 #include "reports/Rank.h"
 
+#include <algorithm>
+
 #include "app/ServiceRequest.h"
 #include "platform/text/Text.h"
 
@@ -20,6 +22,12 @@ std::vector<Rank> rowsOf(const nlohmann::ordered_json& list) {
     if (item.is_object()) rows.push_back(Rank::rankWithDict(item));
   }
   return rows;
+}
+
+// A list the rows come from: an array of objects only (a list holding anything else is no list).
+bool isListOfRows(const nlohmann::ordered_json& list) {
+  if (!list.is_array()) return false;
+  return std::all_of(list.begin(), list.end(), [](const auto& item) { return item.is_object(); });
 }
 
 }  // namespace
@@ -47,13 +55,13 @@ std::vector<Rank> Rank::friendListOf(const std::optional<std::string>& text) {
 }
 
 bool Rank::isRankingReply(const std::string& reply) {
-  return !ServiceRequest::replyContainsError(reply) && ServiceRequest::parseReply(reply).is_array();
+  return !ServiceRequest::replyContainsError(reply) && isListOfRows(ServiceRequest::parseReply(reply));
 }
 
 bool Rank::isFriendReply(const std::string& reply) {
   if (ServiceRequest::replyContainsError(reply)) return false;
   const auto json = ServiceRequest::parseReply(reply);
-  return json.is_object() && json.contains("DataList") && json["DataList"].is_array();
+  return json.is_object() && json.contains("DataList") && isListOfRows(json["DataList"]);
 }
 
 }  // namespace zorbe

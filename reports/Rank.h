@@ -21,8 +21,8 @@ struct Rank {
   static std::vector<Rank> listOf(const std::optional<std::string>& text);
   // The rows of a friends' file (an object whose "DataList" is an array); none otherwise.
   static std::vector<Rank> friendListOf(const std::optional<std::string>& text);
-  // Whether a reply may replace the file: a JSON array (nationwide, province, trend), or an object
-  // with an array "DataList" (friends).
+  // Whether a reply may replace the file: a JSON array of objects (nationwide, province, trend), or
+  // an object whose "DataList" is one (friends).
   static bool isRankingReply(const std::string& reply);
   static bool isFriendReply(const std::string& reply);
 };

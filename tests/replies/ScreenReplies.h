@@ -53,6 +53,9 @@ class ScreenRepliesTest : public AppTest, public ::testing::WithParamInterface<e
 struct ScreenCaller {
   std::function<void(ScreenRepliesTest&)> prepare;
   std::function<std::optional<std::string>(ScreenRepliesTest&, const ServiceEndpoint&, const BadReply&)> call;
+  // For a screen that puts an id after the endpoint's path ("/report/getpaperpr/<id>"): that id,
+  // asked for after `prepare`; the bad replies are scripted on the path with it.
+  std::function<std::string(ScreenRepliesTest&)> pathId = nullptr;
 };
 
 using ScreenCallers = std::map<std::string, ScreenCaller>;

@@ -83,16 +83,17 @@ TEST_P(ScreenRepliesTest, TheScreenEndsInItsFailureAndWritesNothing) {
   const ScreenCaller& caller = allScreenCallers().at(name);
   if (caller.prepare) caller.prepare(*this);
   ASSERT_FALSE(HasFatalFailure());
+  const std::string path = caller.pathId ? endpoint->path + "/" + caller.pathId(*this) : endpoint->path;
   for (const auto& bad : badReplies()) {
     SCOPED_TRACE(bad.name);
     const std::string before = databaseText();
-    standin.script(endpoint->path, bad.make(*endpoint));
-    const std::size_t sentBefore = sentTo(standin, endpoint->path);
+    standin.script(path, bad.make(*endpoint));
+    const std::size_t sentBefore = sentTo(standin, path);
     const auto start = Clock::now();
     std::optional<std::string> failure;
     ASSERT_NO_THROW(failure = caller.call(*this, *endpoint, bad));
     EXPECT_LE(Clock::now() - start, allowance(*endpoint));
-    EXPECT_GT(sentTo(standin, endpoint->path), sentBefore) << "the screen sent nothing";
+    EXPECT_GT(sentTo(standin, path), sentBefore) << "the screen sent nothing";
     if (failure) {
       EXPECT_TRUE(readable(*failure)) << *failure;
     }

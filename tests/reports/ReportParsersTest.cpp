@@ -150,8 +150,11 @@ TEST(RankListTest, ItemsAndRepliesThatMayReplaceAFile) {
   EXPECT_FALSE(Rank::isRankingReply("{\"error\":\"10002\"}"));
   EXPECT_FALSE(Rank::isRankingReply(""));
   EXPECT_FALSE(Rank::isRankingReply("<html>busy</html>"));
+  EXPECT_TRUE(Rank::isRankingReply(R"([{"RealName":"甲"},{}])"));
+  EXPECT_FALSE(Rank::isRankingReply(R"([1,"two",{"three":3}])")) << "a list of other things than rows";
   EXPECT_TRUE(Rank::isFriendReply("{\"DataList\":[]}"));
-  for (const char* text : {"{\"DataList\":null}", "{\"error\":\"1\",\"DataList\":[]}", "[]", "junk", ""})
+  for (const char* text : {"{\"DataList\":null}", "{\"error\":\"1\",\"DataList\":[]}", "[]", "junk", "",
+                           "{\"DataList\":[{\"RealName\":\"丙\"},null]}"})
     EXPECT_FALSE(Rank::isFriendReply(text)) << text;
 }
 
