@@ -68,7 +68,7 @@ TEST_F(AnswerStoreFaultTest, ThePaperRowNeverCountsAnAnswerThatIsNotStored) {
 // The other roads that store an answer with the paper's counts: the self-marking of a written
 // answer, a skip of a plain question and a skip of a compound question (its open parts given up,
 // the compound question finished). A fault at any write leaves the answers and the paper row both
-// stored or both as they were.
+// stored or both as they were, and the log reports them stored exactly when they are.
 TEST_F(AnswerStoreFaultTest, SelfMarkingAndSkipsStoreTheAnswerWithItsPaperRowOrNeither) {
   struct Road {
     const char* name;
@@ -132,9 +132,18 @@ TEST_F(AnswerStoreFaultTest, SelfMarkingAndSkipsStoreTheAnswerWithItsPaperRowOrN
   for (const auto& road : roads) {
     SCOPED_TRACE(road.name);
     int hits = 0;
-    for (const bool persistent : {true, false}) {
-      bool pastTheLastWrite = false;
-      for (int n = 1; n <= 80 && !pastTheLastWrite; ++n) {
+    // A full disk, one failed write, one failed sync.
+    struct Fault {
+      const char* name;
+      FaultyVfs::Kind kind;
+      int code;
+      bool persistent;
+    };
+    for (const Fault fault : {Fault{"full disk", FaultyVfs::Kind::Write, SQLITE_FULL, true},
+                              Fault{"one failed write", FaultyVfs::Kind::Write, SQLITE_IOERR_WRITE, false},
+                              Fault{"one failed sync", FaultyVfs::Kind::Sync, SQLITE_IOERR_FSYNC, false}}) {
+      bool pastTheLastCall = false;
+      for (int n = 1; n <= 80 && !pastTheLastCall; ++n) {
         const std::string paperID = std::to_string(5000 + ++paper);
         auto stored = storedPaper(road.questions, paperID);
         ASSERT_TRUE(stored);
@@ -144,11 +153,11 @@ TEST_F(AnswerStoreFaultTest, SelfMarkingAndSkipsStoreTheAnswerWithItsPaperRowOrN
         const auto unfinished = paperColumn("unFinishCount", paperID);
         const auto answers = road.answers(*screen);
         platform::log::CapturedLines log;
-        vfs.failAt(FaultyVfs::Kind::Write, n, persistent ? SQLITE_FULL : SQLITE_IOERR_WRITE, persistent);
+        vfs.failAt(fault.kind, n, fault.code, fault.persistent);
         const int before = vfs.failures();
         road.act(*this, *screen);
         vfs.disarm();
-        pastTheLastWrite = vfs.failures() == before;
+        pastTheLastCall = vfs.failures() == before;
         hits += vfs.failures() - before;
         DataBase::resetForTesting();
         int answersStored = 0;
@@ -158,22 +167,22 @@ TEST_F(AnswerStoreFaultTest, SelfMarkingAndSkipsStoreTheAnswerWithItsPaperRowOrN
         const bool whole = answersStored == static_cast<int>(answers.size());
         if ((answersStored != 0 && !whole) || whole != paperCounts) {
           ++inconsistencies;
-          ADD_FAILURE() << (persistent ? "full disk" : "one failed write") << " at " << n << ": "
-                        << answersStored << " of " << answers.size() << " answers stored, paper "
-                        << (paperCounts ? "counts them" : "does not count them");
+          ADD_FAILURE() << fault.name << " at " << n << ": " << answersStored << " of " << answers.size()
+                        << " answers stored, paper " << (paperCounts ? "counts them" : "does not count them");
         }
         // The log reports an answer stored exactly when it is (a compound question's own record
         // is not reported).
         for (const auto& [question, value] : answers) {
           if (value == "完成") continue;
           const std::string line = "试卷" + paperID + "试题" + question + "的作答";
-          EXPECT_EQ(log.contains(line + "已保存"), whole) << "at " << n << ": " << question;
-          EXPECT_EQ(log.contains(line + "未能保存"), !whole) << "at " << n << ": " << question;
+          EXPECT_EQ(log.contains(line + "已保存"), whole) << fault.name << " at " << n << ": " << question;
+          EXPECT_EQ(log.contains(line + "未能保存"), !whole) << fault.name << " at " << n << ": " << question;
         }
         SIAlertView::resetForTesting();
         nav->popToRootViewControllerAnimated(false);
       }
-      EXPECT_TRUE(pastTheLastWrite) << "the road writes more often than the sweep tries";
+      EXPECT_TRUE(pastTheLastCall) << fault.name
+                                   << ": the road calls the store more often than the sweep tries";
     }
     EXPECT_GT(hits, 0);
     injected += hits;
