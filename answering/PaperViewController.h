@@ -194,7 +194,8 @@ class PaperViewController : public platform::ViewController,
   void submit();
   void lookContent();
   void nextOrDone();
-  // What follows a self-marking choice: progress, upload, moving on.
+  // What follows a self-marking choice: the mark stored with the progress (both or neither), the
+  // upload, moving on.
   void zhuguantiClickLuoji();
   // Reveals the marked question in its page.
   void showContent(const Question& question);
@@ -282,6 +283,11 @@ class PaperViewController : public platform::ViewController,
   // The answer record and the paper's counts in one transaction: both stored or neither; logs
   // "作答已保存" once they are.
   void storeAnswerWithPaper(const Question& question);
+  // Runs `writes` (answer records and the paper row, through storeRecord and storePaper) in one
+  // transaction: all stored or none; true when stored. For a code that stores answers, logs
+  // "作答已保存" (or "作答未能保存") for each of `answers`.
+  bool storeTogether(const std::vector<std::shared_ptr<QuestionUserAttributes>>& answers,
+                     const std::function<void()>& writes);
   mutable bool storeFailed_ = false;  // a write of the transaction under way failed
   // The bookkeeping; a skip's per-part steps leave the compound question to the skip.
   void progress(bool finishCompound);

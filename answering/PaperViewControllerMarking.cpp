@@ -3,6 +3,8 @@
 // stored answer to the upload ("SubmitQuestionAnswer").
 #include <algorithm>
 #include <any>
+#include <functional>
+#include <vector>
 
 #include "answering/ImageBrowser.h"
 #include "answering/PaperViewController.h"
@@ -77,18 +79,31 @@ void PaperViewController::storeAnswerWithPaper(const Question& question) {
     updateQuestionAndPaperToSql();
     return;
   }
-  const auto& record = *question.userAttributes;
+  storeTogether({question.userAttributes}, [&] {
+    storeRecord(question);
+    updateQuestionAndPaperToSql();
+  });
+}
+
+bool PaperViewController::storeTogether(const std::vector<std::shared_ptr<QuestionUserAttributes>>& answers,
+                                        const std::function<void()>& writes) {
   DataBase::Transaction transaction(DataBase::openDB());
   storeFailed_ = false;
-  storeRecord(question);
-  updateQuestionAndPaperToSql();
-  // A failed write leaves neither: the transaction is rolled back.
-  if (!storeFailed_ && transaction.commit()) {
-    platform::log::info("试卷{}试题{}的作答已保存", record.paperID, record.questionID);
-  } else {
-    platform::log::error("试卷{}试题{}的作答未能保存", record.paperID, record.questionID);
-  }
+  writes();
+  // A failed write leaves none of them: the transaction is rolled back.
+  const bool stored = !storeFailed_ && transaction.commit();
   storeFailed_ = false;
+  // Only the answers of a code that stores and uploads them are reported.
+  if (!storesAnswers()) return stored;
+  for (const auto& record : answers) {
+    if (!record) continue;
+    if (stored) {
+      platform::log::info("试卷{}试题{}的作答已保存", record->paperID, record->questionID);
+    } else {
+      platform::log::error("试卷{}试题{}的作答未能保存", record->paperID, record->questionID);
+    }
+  }
+  return stored;
 }
 
 ordered_json PaperViewController::uploadQuestionAnswer(const std::string& answer,
@@ -145,27 +160,39 @@ void PaperViewController::skipCurrentQuestion() {
     if (parent && parent->userResult == kFinished) return;
     const auto shown = indexOfCurrentSmallQuestion;
     const auto parts = currentBigQuestion->smallQuestionArray;
+    std::vector<std::size_t> givenUp;
+    std::vector<std::shared_ptr<QuestionUserAttributes>> records;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      indexOfCurrentSmallQuestion = static_cast<long long>(i);
-      currentSmallQuestion = parts[i];
       auto& record = parts[i]->userAttributes;
       if (!record || !record->userResult.empty()) continue;
       record->userResult = kGaveUp;
       record->isRight = "0";
-      storeRecord(*parts[i]);
-      progress(false);
+      givenUp.push_back(i);
+      records.push_back(record);
+    }
+    // The given-up parts, the compound question finished and the paper's counts: all or none.
+    storeTogether(records, [&] {
+      for (const auto i : givenUp) {
+        storeRecord(*parts[i]);
+        progress(false);
+      }
+      if (parent) {
+        parent->userResult = kFinished;
+        storeRecord(*currentBigQuestion);
+      }
+      lowerUnfinished(*currentPaper);
+      storePaper();
+      // The skipped question may have been the last one open.
+      completeIfAllAnswered();
+    });
+    // Each part goes to the upload as the shown item, as when it is given up on its own.
+    for (const auto i : givenUp) {
+      indexOfCurrentSmallQuestion = static_cast<long long>(i);
+      currentSmallQuestion = parts[i];
       submitQuesiton(parts[i]);
     }
     indexOfCurrentSmallQuestion = shown;
     currentSmallQuestion = parts.at(static_cast<std::size_t>(shown));
-    if (parent) {
-      parent->userResult = kFinished;
-      storeRecord(*currentBigQuestion);
-    }
-    lowerUnfinished(*currentPaper);
-    storePaper();
-    // The skipped question may have been the last one open.
-    completeIfAllAnswered();
     return;
   }
   auto& record = currentBigQuestion->userAttributes;
@@ -173,8 +200,7 @@ void PaperViewController::skipCurrentQuestion() {
   record->userResult = kGaveUp;
   record->isRight = "0";
   if (storesAnswers()) {
-    storeRecord(*currentBigQuestion);
-    updateQuestionAndPaperToSql();
+    storeAnswerWithPaper(*currentBigQuestion);
     submitQuesiton(currentBigQuestion);
   }
 }
@@ -262,15 +288,18 @@ void PaperViewController::selfMark(bool right) {
   auto item = answeredQuestion();
   if (!item || !item->userAttributes) return;
   item->userAttributes->isRight = right ? "1" : "0";
-  // The self-marking outcome is written in every mode.
-  QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(*item->userAttributes);
   if (right) ++currentPaperRightCount;
   zhuguantiClickLuoji();
 }
 
 void PaperViewController::zhuguantiClickLuoji() {
   auto item = answeredQuestion();
-  updateQuestionAndPaperToSql();
+  // The self-marking outcome (written in every mode) with the paper's counts: both or neither.
+  storeTogether({item->userAttributes}, [&] {
+    if (!QuestionUserAttributes::UpdateQuestionUserAttributesToSQLFormUserAttributes(*item->userAttributes))
+      storeFailed_ = true;
+    updateQuestionAndPaperToSql();
+  });
   postSubmitQuestionAnswer(item, item->userAttributes->userResult, item->userAttributes->isRight);
   if (!isLastItem()) {
     moveOn();
