@@ -160,7 +160,7 @@ void FriendDetailController::deleteBtnClick() {
   dispatchGlobal(QueuePriority::Default, [request, weak] {
     const ServiceOutcome outcome = request.runSynchronous();
     const bool removed = outcome.json.is_object() && ServiceRequest::resultValue(outcome.json) != 0;
-    const std::string msg = shownText(outcome.json, "msg");
+    const std::string msg = AddFriendRequest::shownMsg(outcome.json);
     dispatchMain([weak, removed, msg] {
       if (!removed) {
         ProgressHUD::showError(msg, 1);
