@@ -3,7 +3,6 @@
 // delete, the friend requests' accept and the own QR code page's invitations. Each screen is reached
 // from the personal tab or the result screen as a pupil reaches it.
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -90,14 +89,14 @@ std::string idPath(const ServiceEndpoint& endpoint, const std::string& id) {
   return endpoint.path + "/" + id;
 }
 
-// What the pupil must never see of a bad reply: a missing value's spelling or markup.
+// What the pupil must never see of a bad reply: a missing value's spelling, markup, its members.
 void expectNoReplyTextShown(ScreenRepliesTest& test) {
   const std::string shown = test.driver.screenText();
   for (const char* leak : {"(null)", "<null>", "<html", "<!DOCTYPE", "padding", "unexpected"})
     EXPECT_EQ(shown.find(leak), std::string::npos) << leak << " shown:\n" << shown;
 }
 
-// The shown overlay's text when it is the cross of a failure; empty otherwise.
+// The shown overlay's text when it is the cross of a failure; nullopt otherwise.
 std::optional<std::string> errorOverlay() {
   auto hud = ProgressHUD::current();
   if (!hud || !hud->isShowing() || hud->mode() != ProgressHUDMode::Error) return std::nullopt;
