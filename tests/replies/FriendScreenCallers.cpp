@@ -16,6 +16,7 @@
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "reports/NewReportViewController.h"
 #include "reports/ReportResultViewController.h"
 #include "social/FriendDetailController.h"
 #include "social/FriendRequestController.h"
@@ -259,9 +260,49 @@ ScreenCaller shareToAFriend() {
           }};
 }
 
-ScreenCaller addFriendFromTheSearch() {
+// The report tab's details page of a ranked pupil other than the demo pupil, opened from the
+// ranking as a tap on its row opens it.
+void openRankedPupilsDetails(ScreenRepliesTest& test) {
+  ASSERT_TRUE(test.driver.selectTab(2));
+  test.runPending();
+  auto report = std::dynamic_pointer_cast<NewReportViewController>(Single::sharedSingle().reportVC);
+  ASSERT_TRUE(report && report->rankView);
+  ASSERT_TRUE(test.waitFor([&] { return !report->rankView->rankArray.empty(); })) << "no ranking";
+  platform::waitForGlobalQueues();
+  test.runPending();
+  const auto& ranked = report->rankView->rankArray;
+  long row = 0;
+  while (row < static_cast<long>(ranked.size()) &&
+         ranked[static_cast<std::size_t>(row)].UserID == currentUserID())
+    ++row;
+  ASSERT_LT(row, static_cast<long>(ranked.size())) << "nobody else is ranked";
+  report->rankViewAllRankCellDidClick(row);
+  test.advance(0.5);
+  auto page = onTop<FriendDetailController>(report->navigationController());
+  ASSERT_TRUE(page && page->fromRank);
+  platform::waitForGlobalQueues();
+  test.runPending();
+  ASSERT_TRUE(test.driver.screenContains("添加好友"));
+}
+
+// The add-friend request refused or lost: the busy overlay goes, the alert tells the service's
+// "msg" (none in a bad reply); returns its message.
+std::optional<std::string> expectTheRefusalAlert(ScreenRepliesTest& test) {
+  EXPECT_FALSE(ProgressHUD::current() && ProgressHUD::current()->isShowing()) << test.overlayText();
+  auto alert = shownAlert();
+  EXPECT_TRUE(alert) << "no alert";
+  if (!alert) return std::nullopt;
+  EXPECT_EQ(alert->title, "提示信息");
+  EXPECT_EQ(alert->message, "");
+  return alert->message;
+}
+
+ScreenCaller addFriend() {
   return {[](ScreenRepliesTest& test) {
             signInOnThePersonalTab(test);
+            openRankedPupilsDetails(test);
+            ASSERT_TRUE(test.driver.selectTab(4));
+            test.runPending();
             openFriendList(test);
             tapOn(test, "nav_add");
             tapOn(test, "通过好友e卓禾账号手机号或者邮箱进行查找");
@@ -273,21 +314,31 @@ ScreenCaller addFriendFromTheSearch() {
             ASSERT_TRUE(test.driver.screenContains(kAsker)) << test.driver.screenText();
           },
           [](ScreenRepliesTest& test, const ServiceEndpoint& endpoint,
-             const BadReply&) -> std::optional<std::string> {
-            // A refused or lost request: the busy overlay goes, the alert tells the service's "msg"
-            // (none in a bad reply), the search and its results stay.
+             const BadReply& bad) -> std::optional<std::string> {
+            // A search result's tap: the search and its results stay.
             const std::size_t sent = test.standin.requestsTo(endpoint.path).size();
             tapOn(test, kAsker);
             settleRequest(test, endpoint.path, sent);
-            EXPECT_FALSE(ProgressHUD::current() && ProgressHUD::current()->isShowing()) << test.overlayText();
-            auto alert = shownAlert();
-            EXPECT_TRUE(alert) << "no alert";
-            if (!alert) return std::nullopt;
-            EXPECT_EQ(alert->title, "提示信息");
-            EXPECT_EQ(alert->message, "");
+            const auto shown = expectTheRefusalAlert(test);
             EXPECT_TRUE(onTop<SearchFriendContorller>()) << "the search closed";
             EXPECT_TRUE(test.driver.screenContains(kAsker)) << "the results went";
-            return alert->message;
+
+            // The ranked pupil's "添加好友": the details page stays as it was.
+            test.dismissPopups();
+            EXPECT_TRUE(test.driver.selectTab(2));
+            test.runPending();
+            test.standin.script(endpoint.path, bad.make(endpoint));
+            tapOn(test, "添加好友");
+            settleRequest(test, endpoint.path, sent + 1);
+            expectTheRefusalAlert(test);
+            auto report = Single::sharedSingle().reportVC;
+            EXPECT_TRUE(onTop<FriendDetailController>(report ? report->navigationController() : nullptr))
+                << "the details page closed";
+            EXPECT_TRUE(test.driver.screenContains("添加好友"));
+            test.dismissPopups();
+            EXPECT_TRUE(test.driver.selectTab(4));
+            test.runPending();
+            return shown;
           }};
 }
 
@@ -494,7 +545,7 @@ const ScreenCallers& friendScreenCallers() {
       {"exam_insertshareresource", shareToAFriend()},
       {"report_getuserdoquestioninfo", friendDetails()},
       {"user_delete", deleteFriend()},
-      {"user_addfriend", addFriendFromTheSearch()},
+      {"user_addfriend", addFriend()},
       {"user_confirmfriend", confirmFriend()},
       {"user_getmyinvite", invitations()},
       {"user_searchusers", search()},
