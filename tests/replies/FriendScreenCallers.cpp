@@ -61,7 +61,10 @@ std::shared_ptr<Screen> onTop(NavigationController* stack = personalStack()) {
 }
 
 // Taps the view showing `target` (a text, a picture name or "#id") and lets the transition end.
+// Background work ends first, so that no reply arriving meanwhile rebuilds the view under the finger.
 void tapOn(ScreenRepliesTest& test, const std::string& target) {
+  platform::waitForGlobalQueues();
+  test.driver.settle();
   auto view = test.driver.find(target);
   ASSERT_TRUE(view) << target << " is not on the screen:\n" << test.driver.screenText();
   EXPECT_TRUE(test.driver.tap(*view)) << target;
@@ -248,6 +251,9 @@ ScreenCaller shareToAFriend() {
             auto list = onTop<MyFriendController>(missionStack());
             EXPECT_TRUE(list && list->fromShare) << "the friend list in share mode did not open";
             if (!list) return std::nullopt;
+            // The list's own fetch ends first: its stored reply rebuilds the rows.
+            platform::waitForGlobalQueues();
+            test.runPending();
             EXPECT_TRUE(test.waitFor([&] { return !list->users.users().empty() && list->table.lock(); }));
             const std::size_t sent = test.standin.requestsTo(endpoint.path).size();
             tapOn(test, kDeskMate);
