@@ -3,13 +3,18 @@
 #include "app/ServiceEndpoints.h"
 #include "app/ServiceRequest.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/text/Text.h"
 #include "platform/ui/ButtonPopup.h"
 #include "platform/ui/ProgressHUD.h"
 
 namespace zorbe {
 
 using namespace platform;
+
+std::string AddFriendRequest::shownMsg(const nlohmann::ordered_json& reply) {
+  if (!reply.is_object()) return {};
+  const auto msg = reply.find("msg");
+  return msg != reply.end() && msg->is_string() ? msg->get<std::string>() : std::string();
+}
 
 void AddFriendRequest::send(const std::string& friendUserID, std::function<void(bool accepted)> done) {
   ProgressHUD::showStatus("正在发送添加好友请求，请稍候...");
@@ -19,8 +24,7 @@ void AddFriendRequest::send(const std::string& friendUserID, std::function<void(
   dispatchGlobal(QueuePriority::Default, [request, done = std::move(done)] {
     const ServiceOutcome outcome = request.runSynchronous();
     const bool accepted = outcome.json.is_object() && ServiceRequest::resultValue(outcome.json) != 0;
-    const std::string msg = outcome.json.is_object() ? text::valueText(outcome.json, "msg") : std::string();
-    const std::string shown = msg == "(null)" || msg == "<null>" ? std::string() : msg;
+    const std::string shown = shownMsg(outcome.json);
     dispatchMain([accepted, shown, done] {
       if (accepted) {
         ProgressHUD::showSuccess(shown, 1);

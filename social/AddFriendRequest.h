@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace zorbe {
@@ -12,6 +13,9 @@ namespace zorbe {
 class AddFriendRequest {
  public:
   static void send(const std::string& friendUserID, std::function<void(bool accepted)> done = {});
+  // The reply's "msg" as the friends' screens show it: the text, or empty when the reply has none
+  // or holds another value there.
+  static std::string shownMsg(const nlohmann::ordered_json& reply);
 };
 
 }  // namespace zorbe

@@ -27,6 +27,8 @@ std::string FriendDetailController::shownText(const ordered_json& reply, const c
   auto it = reply.find(key);
   if (it == reply.end()) return {};
   if (it->is_null()) return isPlace ? "来自火星 " : "";
+  // A list or an object in a member of a text or a number is no value to show.
+  if (it->is_structured()) return {};
   return it->is_string() ? it->get<std::string>() : text::valueText(*it);
 }
 
@@ -160,7 +162,7 @@ void FriendDetailController::deleteBtnClick() {
   dispatchGlobal(QueuePriority::Default, [request, weak] {
     const ServiceOutcome outcome = request.runSynchronous();
     const bool removed = outcome.json.is_object() && ServiceRequest::resultValue(outcome.json) != 0;
-    const std::string msg = shownText(outcome.json, "msg");
+    const std::string msg = AddFriendRequest::shownMsg(outcome.json);
     dispatchMain([weak, removed, msg] {
       if (!removed) {
         ProgressHUD::showError(msg, 1);

@@ -37,7 +37,8 @@ class FriendDetailController : public platform::ViewController,
 
   // The person's panel (section 0) of a details reply, shared with the request details.
   static std::shared_ptr<platform::View> personPanel(const nlohmann::ordered_json& reply);
-  // The reply's value as shown: "" when missing, "来自火星 " for a null place.
+  // The reply's value as shown: a text as it is, a number in decimal; "" when missing or a list or an
+  // object, "来自火星 " for a null place.
   static std::string shownText(const nlohmann::ordered_json& reply, const char* key, bool isPlace = false);
 
   long numberOfSectionsInTableView(platform::TableView&) override { return 2; }

@@ -52,7 +52,8 @@ DataList DataList::modelObjectWithDictionary(const ordered_json& dictionary) {
 
 std::string DataList::idText() const {
   const double whole = std::trunc(iDProperty);
-  if (!std::isfinite(whole)) return "0";
+  // A value no whole number of 64 bits can hold names no user.
+  if (!std::isfinite(whole) || whole < -0x1p63 || whole >= 0x1p63) return "0";
   return std::to_string(static_cast<long long>(whole));
 }
 

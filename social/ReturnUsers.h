@@ -19,7 +19,8 @@ class DataList {
   // A reply object's user: absent and null keys read as absent (0 or empty); numbers sent as text
   // read as numbers; anything but an object gives an empty record.
   static DataList modelObjectWithDictionary(const nlohmann::ordered_json& dictionary);
-  // The id as it is sent or handed on: its integer part in decimal ("1024" for 1024.0).
+  // The id as it is sent or handed on: its integer part in decimal ("1024" for 1024.0); "0" for a
+  // value no 64-bit whole number holds.
   std::string idText() const;
   nlohmann::ordered_json dictionaryRepresentation() const;
 };

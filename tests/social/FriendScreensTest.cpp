@@ -241,6 +241,14 @@ TEST_F(FriendScreensTest, DetailsOfAnIdThatIsNoIdSendNothing) {
   EXPECT_EQ(FriendDetailController::shownText({{"LocationName", nullptr}}, "LocationName", true),
             "来自火星 ");
   EXPECT_EQ(FriendDetailController::shownText(ordered_json::object(), "LocationName", true), "");
+  // Values of the wrong type: a number shows in decimal, a list or an object shows nothing.
+  const ordered_json wrong = {{"QuestionCount", 1234},
+                              {"RealName", {{"text", "甲"}}},
+                              {"LocationName", ordered_json::array({"广东"})},
+                              {"Picture", ordered_json::array()}};
+  EXPECT_EQ(FriendDetailController::shownText(wrong, "QuestionCount"), "1234");
+  for (const char* key : {"RealName", "LocationName", "Picture"})
+    EXPECT_EQ(FriendDetailController::shownText(wrong, key, std::string(key) == "LocationName"), "") << key;
 }
 
 TEST_F(FriendScreensTest, SearchAsksForTextAndEncodesIt) {

@@ -55,6 +55,9 @@ TEST(ReturnUsersTest, ReadsPagesOfUsers) {
   const auto user =
       DataList::modelObjectWithDictionary({{"ID", 1024.0}, {"GradeID", "7"}, {"Picture", nullptr}});
   EXPECT_EQ(user.idText(), "1024");
+  for (double beyond : {1e30, -1e30, 0x1p63})
+    EXPECT_EQ(DataList::modelObjectWithDictionary({{"ID", beyond}}).idText(), "0") << beyond;
+  EXPECT_EQ(DataList::modelObjectWithDictionary({{"ID", -0x1p63}}).idText(), "-9223372036854775808");
   EXPECT_EQ(user.gradeID, 7);
   EXPECT_EQ(user.picture, "");
   EXPECT_EQ(ReturnUsers::modelObjectWithDictionary({{"Count", "3"}}).count, 3);
