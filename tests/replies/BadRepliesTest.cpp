@@ -1,8 +1,9 @@
 // Every endpoint of the endpoint table against every kind of bad reply: first through the request
 // convention alone, then through the code that calls it (the callers registered below, keyed by the
-// endpoint's name). Each case must end within the endpoint's time-out, without a throw, with the
-// reply judged a failure where it cannot pass, and with the database exactly as it was before (a
-// bad reply justifies no write).
+// endpoint's name; an endpoint a screen calls goes through its screen in ScreenRepliesTest instead).
+// Each case must end within the endpoint's time-out, without a throw, with the reply judged a
+// failure where it cannot pass, and with the database exactly as it was before (a bad reply
+// justifies no write).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -288,48 +289,6 @@ const std::map<std::string, Caller>& callers() {
   return registry;
 }
 
-// The endpoints whose callers are screens not yet swept through the screen (ScreenRepliesTest):
-// here they go through the request convention only.
-const std::set<std::string>& screenCallers() {
-  static const std::set<std::string> names = {
-      "exam_makedaypracticepaperbyerrorquestions_m",
-      "exam_updatelonganswer",
-      "exam_questiongoodbad",
-      "exam_errquestionback",
-      "file_getresourceinfo",
-      "file_addresource",
-      "user_updatestudent",
-      "oauth2_changepassword",
-      "oauth2_updateuser",
-      "oauth2_access_token",
-      "oauth2_checkmobile",
-      "oauth2_sendvalidatecode",
-      "oauth2_checkcode",
-      "oauth2_forgetpwd",
-      "oauth2_authuser",
-      "oauth2_authuser_registration",
-      "question_outlinepr_m",
-      "report_getpaperpr",
-      "report_getpaperoutlinepr",
-      "report_gettopicranking",
-      "report_getusersdoquestionrank",
-      "report_getnearlydaysranking",
-      "exam_insertshareresource",
-      "report_getuserdoquestioninfo",
-      "user_addfriend",
-      "user_confirmfriend",
-      "user_delete",
-      "user_getfriends",
-      "user_getmyinvite",
-      "user_searchusers",
-      "user_getinfo",
-      "user_bindmyvisitid",
-      "oauth2_authtmpuser",
-      "oauth2_authtmpuser_screen",
-  };
-  return names;
-}
-
 // --- the sweep ---
 
 TEST_P(BadRepliesTest, TheRequestConventionJudgesEveryBadReplyWithinTheTimeOut) {
@@ -364,10 +323,7 @@ TEST_P(BadRepliesTest, TheCallerWritesNothingAndEndsWithinTheTimeOut) {
   const auto& [name, endpoint] = GetParam();
   const auto found = callers().find(name);
   if (found == callers().end()) {
-    GTEST_SKIP() << name
-                 << (allScreenCallers().count(name) ? ": swept through its screen"
-                     : screenCallers().count(name)  ? ": its caller is a screen"
-                                                    : ": no caller yet");
+    GTEST_SKIP() << name << (allScreenCallers().count(name) ? ": swept through its screen" : ": no caller");
   }
   const Caller& caller = found->second;
   if (caller.prepare) caller.prepare(*this);
@@ -437,11 +393,11 @@ TEST(BadRepliesRegistry, TheListOfAllEndpointsHoldsEveryConstantOfTheTable) {
   EXPECT_EQ(listed, declaredEndpoints());
 }
 
-TEST(BadRepliesRegistry, EveryCalledEndpointHasACallerInTheSweepOrIsAScreens) {
+TEST(BadRepliesRegistry, EveryCalledEndpointIsSweptThroughItsCallerOrItsScreen) {
   for (const auto& name : calledEndpoints()) {
-    EXPECT_TRUE(callers().count(name) || allScreenCallers().count(name) || screenCallers().count(name))
+    EXPECT_TRUE(callers().count(name) || allScreenCallers().count(name))
         << name << " is called by the application: register its caller in callers() (or, for a screen, "
-        << "in screenCallers())";
+        << "in the screens' group file, tests/replies/*ScreenCallers.cpp)";
   }
   for (const auto& [name, caller] : callers()) EXPECT_TRUE(calledEndpoints().count(name)) << name;
   for (const auto& [name, caller] : allScreenCallers()) {
