@@ -1,16 +1,10 @@
 #include "accounts/ZhuanZhengYeMianViewController.h"
 
 #include "accounts/AccountFormViews.h"
-#include "accounts/InviteScan.h"
-#include "accounts/NewRegisterViewController.h"
-#include "accounts/PasswordTypingRule.h"
 #include "accounts/ReplyText.h"
-#include "accounts/RequestCompletion.h"
-#include "accounts/ScanOverlay.h"
 #include "accounts/loginViewController.h"
 #include "app/ApplicationFont.h"
 #include "app/CustomTabBar.h"
-#include "app/DirectionZBarReaderViewController.h"
 #include "app/ServiceEndpoints.h"
 #include "app/Single.h"
 #include "app/SystemConfig.h"
@@ -25,7 +19,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* kTitle = "提示信息";
-constexpr double kFormY = 60;
 
 // A user value that says nothing is left out of the request.
 std::optional<std::string> given(const std::string& value) {
@@ -36,7 +29,8 @@ std::optional<std::string> given(const std::string& value) {
 }  // namespace
 
 ZhuanZhengYeMianViewController::ZhuanZhengYeMianViewController()
-    : AuthCodeViewController({"0", true, SendReplyForm::Common, true, true}) {}
+    : InviterFormViewController({"0", true, SendReplyForm::Common, true, true},
+                                "已成功建立关联，请完成转正！") {}
 
 ServiceRequest ZhuanZhengYeMianViewController::conversionRequest(const User& user,
                                                                  const std::string& userName,
@@ -59,47 +53,16 @@ void ZhuanZhengYeMianViewController::viewDidLoad() {
   if (auto bar = Single::sharedSingle().mainTabBar) bar->hideBar();
   std::weak_ptr<ZhuanZhengYeMianViewController> weak =
       std::static_pointer_cast<ZhuanZhengYeMianViewController>(shared_from_this());
-  auto call = [weak](void (ZhuanZhengYeMianViewController::*action)()) {
-    return [weak, action] {
-      if (auto me = weak.lock()) ((*me).*action)();
-    };
-  };
-  View& root = *view();
-  root.setBackgroundColor(Color::white());
-  const double width = root.bounds().width();
-  bgView = std::make_shared<View>(Rect{0, kFormY, width, 400});
-  root.addSubview(bgView);
-  AccountFormViews::addHeader(root, "转正", call(&ZhuanZhengYeMianViewController::back));
-  const Font font = applicationFont(14);
+  addForm("转正", "请输入密码");
+  const double width = view()->bounds().width();
   View& form = *bgView;
-  phoneField = AccountFormViews::addBand(form, {20, 20, width - 40, 40}, "username.png",
-                                         {"phoneField", "请输入手机号或邮箱", font});
-  authCodeField =
-      AccountFormViews::addBand(form, {20, 70, 150, 40}, "password.png",
-                                {"authCodeField", "验证码", font, false, KeyboardType::NumberPad});
-  sendMoble = AccountFormViews::addButton(form, {180, 70, width - 200, 40}, "获取验证码", "loginbtn.png",
-                                          "loginbtn-2.png", font, Color::black(),
-                                          call(&ZhuanZhengYeMianViewController::sendMobleClick));
-  sendMoble->setIdentifier("sendMoble");
-  passwordField = AccountFormViews::addBand(form, {20, 120, width - 40, 40}, "password.png",
-                                            {"passwordField", "请输入密码", font, true});
-  repasswordField = AccountFormViews::addBand(form, {20, 170, width - 40, 40}, "password.png",
-                                              {"repasswordField", "请再次输入密码", font, true});
-  inviteidField = AccountFormViews::addBand(form, {20, 220, width - 90, 40}, "username.png",
-                                            {"inviteidField", "推荐人手机号(选填)", font});
-  AccountFormViews::addButton(form, {width - 60, 220, 40, 40}, "扫一扫", "saoyisao", "", applicationFont(12),
-                              Color::black(), call(&ZhuanZhengYeMianViewController::saoBtnClick))
-      ->setIdentifier("scanButton");
   submitCheck = AccountFormViews::addButton(form, {20, 290, width - 40, 44}, "转正", "loginbtn.png",
-                                            "loginbtn-2.png", applicationFont(20), Color::black(),
-                                            call(&ZhuanZhengYeMianViewController::sbumitCheckClick));
+                                            "loginbtn-2.png", applicationFont(20), Color::black(), [weak] {
+                                              if (auto me = weak.lock()) me->sbumitCheckClick();
+                                            });
   submitCheck->setIdentifier("submitCheck");
   imageview = std::make_shared<ImageView>(Rect{width - 60, 265, 20, 20});
   form.addSubview(imageview);
-  auto delegate = std::static_pointer_cast<ZhuanZhengYeMianViewController>(shared_from_this());
-  for (auto* field : {&phoneField, &authCodeField, &passwordField, &repasswordField, &inviteidField}) {
-    (*field)->delegate = delegate;
-  }
 }
 
 std::optional<std::string> ZhuanZhengYeMianViewController::checkFailure() {
@@ -111,11 +74,6 @@ std::optional<std::string> ZhuanZhengYeMianViewController::checkFailure() {
   if (!inviter.empty() && !loginViewController::isMobileNumber(inviter)) return "请正确输入推荐人的手机号";
   if (phoneField->text().empty()) return "您还没有输入手机号码";
   return std::nullopt;
-}
-
-void ZhuanZhengYeMianViewController::resignFieldsForCheck() {
-  for (auto* field : {&phoneField, &authCodeField, &passwordField, &repasswordField})
-    (*field)->resignFirstResponder();
 }
 
 void ZhuanZhengYeMianViewController::zhuanzhengRequest() {
@@ -151,71 +109,8 @@ void ZhuanZhengYeMianViewController::otherRequestFinished(int tag, const Service
     single.setUserInfo(converted);
     User::UpdateUserInfo(*converted);
   }
-  if (!bindNum.empty()) {
-    RequestCompletion::start(
-        NewRegisterViewController::bindingRequest(bindNum, ServiceRequest::currentAccessToken()), kBindTag,
-        [](const ServiceOutcome& reply) {
-          log::info("绑定推荐人: {}", reply.isTransportFailure() ? std::string("网络异常") : reply.reply);
-        });
-  }
+  if (!bindNum.empty()) bindInviter(kBindTag);
   if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
-}
-
-void ZhuanZhengYeMianViewController::saoBtnClick() { ErWeiMa(); }
-
-void ZhuanZhengYeMianViewController::ErWeiMa() {
-  auto reader = std::make_shared<DirectionZBarReaderViewController>();
-  reader->readerDelegate = std::static_pointer_cast<ZhuanZhengYeMianViewController>(shared_from_this());
-  ScanOverlay::prepare(*reader);
-  presentViewController(reader, true);
-}
-
-void ZhuanZhengYeMianViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
-    ZBarReaderViewController& reader, const ZBarReaderResults& results) {
-  if (results.symbols.empty()) return;
-  const std::string scanned = results.symbols.front().data;
-  imageview->setImage(Picture::fromImage(results.image));
-  reader.dismissViewControllerAnimated(true);
-  erWeiMaInterface(scanned);
-}
-
-void ZhuanZhengYeMianViewController::erWeiMaInterface(const std::string& scanned) {
-  const InviteScan::Reading reading = InviteScan::read(scanned);
-  if (reading.kind == InviteScan::Kind::Invite) bindNum = reading.inviterID;
-  InviteScan::show(reading, scanned, "已成功建立关联，请完成转正！");
-}
-
-bool ZhuanZhengYeMianViewController::shouldChangeCharactersInRange(TextField& field, TextRange range,
-                                                                   const std::string& replacement) {
-  if (replacement == "\n") return true;
-  if (&field == passwordField.get() || &field == repasswordField.get()) {
-    return PasswordTypingRule::allows(field, range, replacement);
-  }
-  return true;
-}
-
-bool ZhuanZhengYeMianViewController::textFieldShouldBeginEditing(TextField& field) {
-  if (&field == passwordField.get() || &field == repasswordField.get() || &field == inviteidField.get()) {
-    slideForm(-100);
-  }
-  return true;
-}
-
-bool ZhuanZhengYeMianViewController::textFieldShouldReturn(TextField& field) {
-  field.resignFirstResponder();
-  slideForm(kFormY);
-  return true;
-}
-
-void ZhuanZhengYeMianViewController::slideForm(double y) {
-  View::animate(0.4, [this, y] {
-    Rect frame = bgView->frame();
-    bgView->setFrame({frame.x(), y, frame.width(), frame.height()});
-  });
-}
-
-void ZhuanZhengYeMianViewController::back() {
-  if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
 }  // namespace zorbe

@@ -3,9 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "accounts/AuthCodeViewController.h"
-#include "platform/kits/ZBarReaderViewController.h"
-#include "platform/ui/ImageView.h"
+#include "accounts/InviterFormViewController.h"
 
 namespace zorbe {
 
@@ -14,7 +12,7 @@ class User;
 // The conversion of a temporary user ("转正"): the login name with its code, a password twice and
 // an optional inviter (typed, or scanned from an invite link); the service turns the temporary
 // account into one with that name and password, keeping its grade and region.
-class ZhuanZhengYeMianViewController : public AuthCodeViewController, public platform::ZBarReaderDelegate {
+class ZhuanZhengYeMianViewController : public InviterFormViewController {
  public:
   static constexpr int kConversionTag = 5;
   static constexpr int kBindTag = 10;
@@ -29,31 +27,11 @@ class ZhuanZhengYeMianViewController : public AuthCodeViewController, public pla
   void viewDidLoad() override;
 
   void zhuanzhengRequest();
-  void saoBtnClick();
-  void ErWeiMa();
-  void erWeiMaInterface(const std::string& scanned);
-  void back();
-
-  void imagePickerControllerDidFinishPickingMediaWithInfo(
-      platform::ZBarReaderViewController& reader, const platform::ZBarReaderResults& results) override;
-  bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
-                                     const std::string& replacement) override;
-  bool textFieldShouldBeginEditing(platform::TextField& field) override;
-  bool textFieldShouldReturn(platform::TextField& field) override;
-
-  std::shared_ptr<platform::TextField> passwordField, repasswordField, inviteidField;
-  std::shared_ptr<platform::View> bgView;
-  std::shared_ptr<platform::ImageView> imageview;
-  std::string bindNum;
 
  protected:
   std::optional<std::string> checkFailure() override;
   void codeAccepted() override { zhuanzhengRequest(); }
   void otherRequestFinished(int tag, const ServiceOutcome& outcome) override;
-  void resignFieldsForCheck() override;
-
- private:
-  void slideForm(double y);
 };
 
 }  // namespace zorbe

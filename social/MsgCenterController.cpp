@@ -7,7 +7,6 @@
 #include "content/CurrentUser.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/text/Text.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "social/FriendRequestController.h"
 #include "social/MsgListRow.h"
@@ -19,7 +18,6 @@ using namespace platform;
 
 namespace {
 constexpr const char* kPageName = "消息中心页面";
-constexpr const char* kCellID = "MsgListCell";
 }  // namespace
 
 MsgCenterController::~MsgCenterController() {
@@ -27,30 +25,13 @@ MsgCenterController::~MsgCenterController() {
 }
 
 void MsgCenterController::viewDidLoad() {
-  view()->setBackgroundColor(Color::white());
-  const Rect screen = Screen::mainScreen().bounds();
   auto me = std::static_pointer_cast<MsgCenterController>(shared_from_this());
   std::weak_ptr<MsgCenterController> weak = me;
-
-  navView = std::make_shared<NavHeaderView>();
-  navView->titleLabel->text = "我的消息";
-  navView->titleLabel->adjustsFontSizeToFitWidth = true;
-  navView->titleLabel->minimumScaleFactor = 8 / navView->titleLabel->font.size;
-  navView->leftButton->setBackgroundImage(Picture::named("back_n"));
-  navView->leftButton->addTarget(
-      [weak](Control&) {
-        if (auto self = weak.lock()) self->backVC();
-      },
-      ControlEventTouchUpInside);
-
-  msgTableView = std::make_shared<TableView>(Rect{0, 64, screen.width(), screen.height() - 64});
-  msgTableView->setBackgroundColor(Color::white());
-  msgTableView->separatorNone = true;
-  msgTableView->setTableHeaderView(std::make_shared<View>(Rect{0, 0, screen.width(), 10}));
-  msgTableView->dataSource = me;
-  msgTableView->setDelegate(me);
-  view()->addSubview(msgTableView);
-  view()->addSubview(navView);
+  auto views = MsgListRow::addList(*view(), me, me, [weak] {
+    if (auto self = weak.lock()) self->backVC();
+  });
+  navView = views.header;
+  msgTableView = views.table;
 
   hud = std::make_shared<ProgressHUD>(view()->bounds());
   hud->setLabelText("数据获取中...");
@@ -117,13 +98,7 @@ void MsgCenterController::requestFailed(const std::shared_ptr<HttpRequest>& requ
 
 std::shared_ptr<TableViewCell> MsgCenterController::cellForRowAtIndexPath(TableView& table,
                                                                           IndexPath indexPath) {
-  auto cell = table.dequeueReusableCellWithIdentifier(kCellID);
-  if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellID);
-  cell->selectionStyle = TableViewCellSelectionStyle::None;
-  const auto previous = cell->contentView()->subviews();
-  for (const auto& subview : previous) subview->removeFromSuperview();
-  cell->contentView()->addSubview(MsgListRow::view(msgDataSource[indexPath.row], currentUserID()));
-  return cell;
+  return MsgListRow::cell(table, msgDataSource[indexPath.row], currentUserID());
 }
 
 std::optional<double> MsgCenterController::heightForRowAtIndexPath(TableView&, IndexPath) {

@@ -21,7 +21,46 @@ std::string units(const std::string& value, std::size_t from, std::size_t to) {
   return text::substringWithRange(value, from - 1, to - from + 1);
 }
 
+constexpr const char* kCellID = "MsgListCell";
+
 }  // namespace
+
+MsgListRow::ListViews MsgListRow::addList(View& root, const std::shared_ptr<TableViewDataSource>& source,
+                                          const std::shared_ptr<TableViewDelegate>& delegate,
+                                          std::function<void()> back) {
+  root.setBackgroundColor(Color::white());
+  const Rect screen = Screen::mainScreen().bounds();
+  ListViews views;
+  views.header = std::make_shared<NavHeaderView>();
+  auto& title = *views.header->titleLabel;
+  title.text = "我的消息";
+  title.adjustsFontSizeToFitWidth = true;
+  title.minimumScaleFactor = 8 / title.font.size;
+  views.header->leftButton->setBackgroundImage(Picture::named("back_n"));
+  views.header->leftButton->addTarget([back = std::move(back)](Control&) { back(); },
+                                      ControlEventTouchUpInside);
+
+  views.table = std::make_shared<TableView>(Rect{0, 64, screen.width(), screen.height() - 64});
+  views.table->setBackgroundColor(Color::white());
+  views.table->separatorNone = true;
+  views.table->setTableHeaderView(std::make_shared<View>(Rect{0, 0, screen.width(), 10}));
+  views.table->dataSource = source;
+  views.table->setDelegate(delegate);
+  root.addSubview(views.table);
+  root.addSubview(views.header);
+  return views;
+}
+
+std::shared_ptr<TableViewCell> MsgListRow::cell(TableView& table, const MsgModel& row,
+                                                const std::string& userID) {
+  auto cell = table.dequeueReusableCellWithIdentifier(kCellID);
+  if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellID);
+  cell->selectionStyle = TableViewCellSelectionStyle::None;
+  const auto previous = cell->contentView()->subviews();
+  for (const auto& subview : previous) subview->removeFromSuperview();
+  cell->contentView()->addSubview(view(row, userID));
+  return cell;
+}
 
 std::string MsgListRow::dateText(const std::string& createTime, time::Date now) {
   if (text::length(createTime) < 16) return createTime;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/NavHeaderView.h"
 #include "platform/time/Time.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "social/MsgModel.h"
 
@@ -14,10 +17,24 @@ class NavigationController;
 namespace zorbe {
 
 // The row of the message centre and of the list of one kind: the row view, its date text and what
-// a tap opens.
+// a tap opens; and the list both show it in.
 class MsgListRow {
  public:
   static constexpr double kHeight = 60;
+
+  // The list's views on a white `root`: the table below the header (a 10-point head, no separators,
+  // served by `source` and `delegate`), then over it the header "我的消息", whose back button runs
+  // `back`.
+  struct ListViews {
+    std::shared_ptr<NavHeaderView> header;
+    std::shared_ptr<platform::TableView> table;
+  };
+  static ListViews addList(platform::View& root, const std::shared_ptr<platform::TableViewDataSource>& source,
+                           const std::shared_ptr<platform::TableViewDelegate>& delegate,
+                           std::function<void()> back);
+  // The table's cell for `row`: a reused one emptied, holding the row view.
+  static std::shared_ptr<platform::TableViewCell> cell(platform::TableView& table, const MsgModel& row,
+                                                       const std::string& userID);
 
   // The row view, as wide as the screen: picture and title by kind, date, text, unread badge
   // (transparent at "0") and separator.

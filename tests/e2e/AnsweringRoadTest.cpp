@@ -4,127 +4,48 @@
 // next, done), reading the page's state with `show` and `expect` on the way. The service must then
 // hold every answer exactly as given.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "accounts/loginViewController.h"
 #include "answering/PaperViewController.h"
-#include "app/CustomTabBar.h"
-#include "app/DataBase.h"
-#include "app/Single.h"
-#include "content/Paper.h"
-#include "content/Question.h"
-#include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpRequest.h"
-#include "platform/store/Sandbox.h"
-#include "platform/store/SecureStore.h"
-#include "platform/store/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "reports/StudyReportViewController.h"
-#include "standin/StandinAccounts.h"
 #include "standin/StandinPapers.h"
-#include "startup/ShellSession.h"
-#include "sync/DownLoadAndUpdateService.h"
-#include "tests/support/StandinFixture.h"
-#include "tests/support/UiTest.h"
+#include "tests/support/ShellRoadTest.h"
 
 namespace zorbe {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 using StoredAnswer = standin::StandinPapers::StoredAnswer;
 using namespace std::chrono_literals;
 
 constexpr const char* kPupil = "10001";  // the stand-in's demo pupil
 
-class AnsweringRoadTest : public test::UiTest {
+class AnsweringRoadTest : public test::ShellRoadTest {
  protected:
-  AnsweringRoadTest() {
-    Single::sharedSingle().resetForTesting();
-    platform::NotificationCenter::defaultCenter().addObserver(this, DownLoadAndUpdateService::kEndRefreshing,
-                                                              nullptr, [this](const auto&) { ++endings_; });
+  // Runs the loop until the screen's pages have loaded.
+  static void settlePages(const PaperViewController& screen) {
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return pagesLoaded(screen); }));
   }
-  ~AnsweringRoadTest() override {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::waitForGlobalQueues();
-    // What a process would lose, so that the next test starts as a new run of the program.
-    Single::sharedSingle().resetForTesting();
-    DataBase::resetForTesting();
-    platform::UserDefaults::resetStandard();
-    platform::SecureStore::resetShared();
-    fs::remove_all(root_);
-  }
-
-  // Runs shell commands through the session's own command loop; the output for the test to read.
-  std::string run(ShellSession& session, const std::string& commands) {
-    std::istringstream in(commands);
-    std::ostringstream out;
-    EXPECT_EQ(session.run(in, out, false), 0) << out.str();
-    return out.str();
-  }
-
-  // Runs the loop until the screen's pages have loaded (their documents are read off the main
-  // thread, which the test's manual clock does not wait for).
-  static void settlePages(PaperViewController& screen) {
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] {
-      return !(screen.paperWebView && screen.paperWebView->isLoading()) &&
-             !(screen.bigQuestionBodyWebView && screen.bigQuestionBodyWebView->isLoading());
-    }));
-  }
-
-  test::StandinFixture standin_;
-  fs::path root_ = platform::Sandbox::makeTemporaryRoot();
-  int endings_ = 0;
 };
 
 TEST_F(AnsweringRoadTest, APupilAnswersABankHomeworkPaperInTheShellAndTheServiceHoldsEveryAnswer) {
-  httplib::Client control("127.0.0.1", standin_.port());
-  auto given = control.Post("/_standin/homework", R"({"username":"13800000000","bankPaper":800001})",
-                            "application/json");
-  ASSERT_TRUE(given && given->status == 200);
-  const auto homework = ordered_json::parse(given->body);
-  const std::string paperID = std::to_string(homework["PaperID"].get<long long>());
+  const auto homework = standin_.giveHomework(R"({"username":"13800000000","bankPaper":800001})");
+  ASSERT_TRUE(homework);
+  const std::string paperID = *homework;
 
-  ShellOptions options;
-  options.root = (root_ / "sandbox").string();
-  options.service = "http://127.0.0.1:" + std::to_string(standin_.port());
-  ShellSession session(options);
-  ASSERT_FALSE(session.start().has_value());
-  auto login = loginViewController::shared();
-  ASSERT_TRUE(login);
-  login->loginWithUserName(standin::StandinAccounts::kDemoUserName, standin::StandinAccounts::kDemoPassword);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !DownLoadAndUpdateService::isRunning(); }, 30s));
-
-  // The synchronisation brings the paper, its questions and their pictures.
-  const int before = endings_;
-  DownLoadAndUpdateService::StartService();
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return endings_ > before; }, 60s));
-  auto papers = Paper::GetPaperArrayFromSQLFrom({{"paperID", paperID}, {"userID", kPupil}}, false);
-  ASSERT_EQ(papers.size(), 1u);
-  auto paper = papers.front();
-  paper->questionArray = Question::GetQuestionArrayFromSQLFromPaperID(paperID, paper->questionIDs);
-  ASSERT_EQ(paper->questionArray.size(), 8u);
-
-  // Opened as the mission centre will open it: the main tab bar hidden, the screen pushed on the
-  // visible navigation controller.
-  auto tabs = Single::sharedSingle().mainTabBar;
-  ASSERT_TRUE(tabs);
-  auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(tabs->selectedViewController());
+  // The synchronisation brings the paper, its questions and their pictures; the paper opens as the
+  // mission centre will open it: the main tab bar hidden, the screen pushed on the visible
+  // navigation controller.
+  ShellSession session(shellOptions());
+  auto screen = openPaper(session, paperID);
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->currentPaper->questionArray.size(), 8u);
+  auto navigation = screen->navigationController();
   ASSERT_TRUE(navigation);
-  tabs->hideBar();
-  auto screen = std::make_shared<PaperViewController>();
-  screen->currentPaper = paper;
-  screen->lastPageType = static_cast<int>(LastPageType::Homework);
-  navigation->pushViewController(screen, true);
 
   // The first question: its page as `show` prints it, two taps (the second one counts), submit.
   settlePages(*screen);

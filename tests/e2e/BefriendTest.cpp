@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 
 #include "platform/store/Sandbox.h"
 #include "standin/StandinServer.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
@@ -29,34 +28,19 @@ std::vector<std::string> runsOf(const fs::path& script) {
   return runs;
 }
 
-std::string runProgram(const fs::path& root, int port, const fs::path& script, int& status) {
-  const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
-  const std::string command = program.string() + " --root " + (root / "sandbox").string() +
-                              " --service http://127.0.0.1:" + std::to_string(port) + " --script " +
-                              script.string() + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  status = pclose(pipe);
-  return output;
-}
-
 // The first pupil asks the new classmate, who accepts with the greeting; the first pupil finds the
 // new friend with the greeting and removes the friend again.
 TEST(Befriend, ScriptAsksAcceptsAndRemoves) {
   test::StandinFixture standin;
-  const auto runs = runsOf(fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "befriend.zorbe");
+  const auto runs = runsOf(test::e2eFile("befriend.zorbe"));
   ASSERT_EQ(runs.size(), 3u);
   const fs::path root = platform::Sandbox::makeTemporaryRoot();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const fs::path part = root / ("run" + std::to_string(i + 1) + ".zorbe");
     std::ofstream(part) << runs[i];
-    int status = 0;
-    const std::string output =
-        runProgram(root / ("device" + std::to_string(i + 1)), standin.port(), part, status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i + 1 << "\n" << output;
+    const auto run = test::runProgram(
+        test::programArguments(root / ("device" + std::to_string(i + 1)) / "sandbox", standin.port(), part));
+    ASSERT_EQ(run.status, 0) << "run " << i + 1 << "\n" << run.output;
   }
 
   using nlohmann::ordered_json;

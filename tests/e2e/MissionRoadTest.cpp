@@ -4,21 +4,13 @@
 // shows the progress; a pull synchronises again; "更多" opens the mission list.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "accounts/loginViewController.h"
 #include "answering/PaperViewController.h"
-#include "app/CustomTabBar.h"
-#include "app/DataBase.h"
 #include "app/Single.h"
-#include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/store/Sandbox.h"
-#include "platform/store/SecureStore.h"
-#include "platform/store/UserDefaults.h"
 #include "platform/text/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "practice/MissionCenterViewController.h"
@@ -26,41 +18,16 @@
 #include "practice/MissionListViewController.h"
 #include "practice/NewExamViewController.h"
 #include "social/MessageNotice.h"
-#include "standin/StandinAccounts.h"
-#include "startup/ShellSession.h"
 #include "sync/DownLoadAndUpdateService.h"
-#include "tests/support/StandinFixture.h"
-#include "tests/support/UiTest.h"
+#include "tests/support/ShellRoadTest.h"
 
 namespace zorbe {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class MissionRoadTest : public test::UiTest {
+class MissionRoadTest : public test::ShellRoadTest {
  protected:
-  MissionRoadTest() {
-    Single::sharedSingle().resetForTesting();
-    platform::NotificationCenter::defaultCenter().addObserver(this, DownLoadAndUpdateService::kEndRefreshing,
-                                                              nullptr, [this](const auto&) { ++endings_; });
-  }
-  ~MissionRoadTest() override {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::waitForGlobalQueues();
-    Single::sharedSingle().resetForTesting();
-    DataBase::resetForTesting();
-    platform::UserDefaults::resetStandard();
-    platform::SecureStore::resetShared();
-    fs::remove_all(root_);
-  }
-
-  std::string run(ShellSession& session, const std::string& commands) {
-    std::istringstream in(commands);
-    std::ostringstream out;
-    EXPECT_EQ(session.run(in, out, false), 0) << out.str();
-    return out.str();
-  }
   std::shared_ptr<platform::NavigationController> centreStack() {
     auto centre = Single::sharedSingle().missionCenterVC;
     return centre && centre->navigationController()
@@ -76,22 +43,11 @@ class MissionRoadTest : public test::UiTest {
     }
     return done();
   }
-
-  test::StandinFixture standin_;
-  fs::path root_ = platform::Sandbox::makeTemporaryRoot();
-  int endings_ = 0;
 };
 
 TEST_F(MissionRoadTest, APupilOpensTheWeeklyPaperFromItsTileAnswersAndSeesTheProgress) {
-  ShellOptions options;
-  options.root = (root_ / "sandbox").string();
-  options.service = "http://127.0.0.1:" + std::to_string(standin_.port());
-  ShellSession session(options);
-  ASSERT_FALSE(session.start().has_value());
-  auto login = loginViewController::shared();
-  ASSERT_TRUE(login);
-  login->loginWithUserName(standin::StandinAccounts::kDemoUserName, standin::StandinAccounts::kDemoPassword);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
+  ShellSession session(shellOptions());
+  ASSERT_TRUE(startSignedIn(session));
   // The sign-in's "LoginReload" made the mission centre start a synchronisation.
   ASSERT_TRUE(runUntil([&] { return endings_ > 0 && !DownLoadAndUpdateService::isRunning(); }));
   // The run's notice fetch may end after its paper part; the next refresh shows what it stored.

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/store/Sandbox.h"
 #include "standin/StandinServer.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
@@ -21,26 +20,17 @@ namespace fs = std::filesystem;
 TEST(RegisterAndProfile, ScriptRegistersCompletesAndEditsTheProfile) {
   test::StandinFixture standin;
   standin.server().store().execute("INSERT INTO next_codes (code) VALUES ('626262')");
-  const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
-  const fs::path script = fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "register_and_profile.zorbe";
   const fs::path root = platform::Sandbox::makeTemporaryRoot();
   // Run from the source folder, where the script finds its photo.
-  const std::string command = "cd " + std::string(ZORBE_SOURCE_DIR) + " && " + program.string() + " --root " +
-                              (root / "sandbox").string() +
-                              " --service http://127.0.0.1:" + std::to_string(standin.port()) + " --script " +
-                              script.string() + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const auto run = test::runProgram(
+      test::programArguments(root / "sandbox", standin.port(), test::e2eFile("register_and_profile.zorbe")),
+      {.directory = ZORBE_SOURCE_DIR});
+  EXPECT_EQ(run.status, 0) << run.output;
 
   auto rows = standin.server().store().query(
       "SELECT real_name, grade_id, grade_type, wenli_type, province, city FROM accounts WHERE username = ?",
       {std::string("13944445555")});
-  ASSERT_EQ(rows.size(), 1u) << output;
+  ASSERT_EQ(rows.size(), 1u) << run.output;
   EXPECT_EQ(*rows[0]["real_name"], "13944445555同学");
   EXPECT_EQ(*rows[0]["grade_id"], "12");
   EXPECT_EQ(*rows[0]["grade_type"], "0");

@@ -3,10 +3,7 @@
 // a homework paper of ten questions and comes back to ten more today and this month's subject,
 // whose subject report loads the month's outlines. The test reads what the stand-in was asked.
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -16,32 +13,13 @@
 #include "platform/image/Image.h"
 #include "platform/store/Sandbox.h"
 #include "platform/time/Time.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-  bool ok;
-  std::string output;
-};
-
-ProgramRun runProgram(const fs::path& folder, const fs::path& script, int port) {
-  const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
-  const std::string command = "cd " + folder.string() + " && ZORBE_LOG_LEVEL=off " + program.string() +
-                              " --web-engine headless --root " + (folder / "sandbox").string() +
-                              " --service http://127.0.0.1:" + std::to_string(port) + " --script " +
-                              script.string() + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {false, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, output};
-}
 
 // The values of today's count in the screens the script showed, in order.
 std::vector<long long> todayCounts(const std::string& output) {
@@ -55,17 +33,15 @@ std::vector<long long> todayCounts(const std::string& output) {
 
 TEST(ReportTabRoad, TheTabsFiguresChartAndSubjectReportThroughTheProgram) {
   test::StandinFixture standin;
-  httplib::Client control("127.0.0.1", standin.port());
-  auto given = control.Post("/_standin/homework",
-                            R"({"username":"13800000000","examType":6,"teacher":"王","paperName":"十题小测",
-                                "count":10,"generate":{"pointID":7202011,"templateID":1,"pictures":0}})",
-                            "application/json");
-  ASSERT_TRUE(given && given->status == 200);
+  const auto paperID =
+      standin.giveHomework(R"({"username":"13800000000","examType":6,"teacher":"王","paperName":"十题小测",
+                              "count":10,"generate":{"pointID":7202011,"templateID":1,"pictures":0}})");
+  ASSERT_TRUE(paperID);
 
   const fs::path folder = platform::Sandbox::makeTemporaryRoot();
-  const fs::path script = fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "report_tab.zorbe";
-  const ProgramRun run = runProgram(folder, script, standin.port());
-  ASSERT_TRUE(run.ok) << run.output;
+  const fs::path script = test::e2eFile("report_tab.zorbe");
+  const test::ProgramRun run = test::runProgramIn(folder, script, standin.port());
+  ASSERT_EQ(run.status, 0) << run.output;
 
   // Ten more questions today between the two visits.
   const auto counts = todayCounts(run.output);

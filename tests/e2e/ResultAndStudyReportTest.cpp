@@ -4,11 +4,8 @@
 // of the accuracy and the ring filled to it; the service was asked for the ranking gap once and for
 // the paper's percentile ranks with the paper's id, and a second start on the same day asks nothing.
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -16,33 +13,13 @@
 
 #include "platform/image/Image.h"
 #include "platform/store/Sandbox.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-  bool ok;
-  std::string output;
-};
-
-// The program in `folder` (where its shots land) against the stand-in.
-ProgramRun runProgram(const fs::path& folder, const fs::path& script, int port) {
-  const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
-  const std::string command = "cd " + folder.string() + " && ZORBE_LOG_LEVEL=off " + program.string() +
-                              " --web-engine headless --root " + (folder / "sandbox").string() +
-                              " --service http://127.0.0.1:" + std::to_string(port) + " --script " +
-                              script.string() + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {false, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, output};
-}
 
 // A colour of the picture on the 0..255 scale.
 struct Rgb {
@@ -59,18 +36,15 @@ bool isWhite(Rgb c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; }
 
 TEST(ResultAndStudyReport, TheScriptsPictureShowsTheAccuracyAndTheServiceWasAskedOnce) {
   test::StandinFixture standin;
-  httplib::Client control("127.0.0.1", standin.port());
-  auto given = control.Post("/_standin/homework",
-                            R"({"username":"13800000000","examType":6,"teacher":"王","paperName":"十题小测",
-                                "count":10,"generate":{"pointID":7202011,"templateID":1,"pictures":0}})",
-                            "application/json");
-  ASSERT_TRUE(given && given->status == 200);
-  const std::string paperID = std::to_string(nlohmann::json::parse(given->body)["PaperID"].get<long long>());
+  const auto paperID =
+      standin.giveHomework(R"({"username":"13800000000","examType":6,"teacher":"王","paperName":"十题小测",
+                              "count":10,"generate":{"pointID":7202011,"templateID":1,"pictures":0}})");
+  ASSERT_TRUE(paperID);
 
   const fs::path folder = platform::Sandbox::makeTemporaryRoot();
-  const fs::path script = fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "result_and_study_report.zorbe";
-  const ProgramRun first = runProgram(folder, script, standin.port());
-  ASSERT_TRUE(first.ok) << first.output;
+  const fs::path script = test::e2eFile("result_and_study_report.zorbe");
+  const test::ProgramRun first = test::runProgramIn(folder, script, standin.port());
+  ASSERT_EQ(first.status, 0) << first.output;
 
   // The result screen at two pixels a point: 70 % is the middle band's colour (laid at 0.8 over the
   // white screen), and the ring is white from the top clockwise over 70 % of its turn.
@@ -99,16 +73,16 @@ TEST(ResultAndStudyReport, TheScriptsPictureShowsTheAccuracyAndTheServiceWasAske
   EXPECT_TRUE(fs::exists(folder / "report.png"));
 
   EXPECT_EQ(standin.requestsTo("/report/getuserdoquestioncountgapinfo").size(), 1u);
-  EXPECT_EQ(standin.requestsTo("/report/getpaperpr/" + paperID).size(), 1u);
-  EXPECT_EQ(standin.requestsTo("/report/getpaperoutlinepr/" + paperID).size(), 1u);
+  EXPECT_EQ(standin.requestsTo("/report/getpaperpr/" + *paperID).size(), 1u);
+  EXPECT_EQ(standin.requestsTo("/report/getpaperoutlinepr/" + *paperID).size(), 1u);
 
   // A second start the same day signs in again from what it stored and takes the tip from the file,
   // where the ten answers have closed the gap to the pupil ahead.
   const fs::path again = folder / "again.zorbe";
   ASSERT_TRUE(platform::writeFileAtomically(
       again, "wait 3\nexpect 待完成任务\nexpect 太棒了！你已是全国第4名,离前1名还差18题!\nquit\n"));
-  const ProgramRun second = runProgram(folder, again, standin.port());
-  ASSERT_TRUE(second.ok) << second.output;
+  const test::ProgramRun second = test::runProgramIn(folder, again, standin.port());
+  ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(standin.requestsTo("/report/getuserdoquestioncountgapinfo").size(), 1u);
   fs::remove_all(folder);
 }

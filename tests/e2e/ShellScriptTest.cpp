@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +14,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "startup/ShellSession.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/UiTest.h"
 
 namespace zorbe {
@@ -23,24 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built program sits next to the bundle folder of the build.
-fs::path program() { return fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe"; }
-
-struct Run {
-  int status;
-  std::string output;
-};
-
-Run runProgram(const std::string& arguments) {
-  // The log lines are not what these runs check.
-  std::string command = "ZORBE_LOG_LEVEL=off " + program().string() + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, {}};
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// The log lines are not what these runs check.
+test::ProgramRun runProgram(const std::string& arguments) {
+  return test::runProgram(arguments, {.quiet = true});
 }
 
 class ShellScriptTest : public ::testing::Test {
@@ -56,7 +40,7 @@ class ShellScriptTest : public ::testing::Test {
 };
 
 TEST_F(ShellScriptTest, ShowAndExpectAgainstTheFirstScreen) {
-  ASSERT_TRUE(fs::exists(program())) << program();
+  ASSERT_TRUE(fs::exists(test::programPath())) << test::programPath();
   auto run = runProgram(script("show\nexpect iFive0\nswipe left\nwait 0.1\nquit\n"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("UserGuideViewController"), std::string::npos) << run.output;

@@ -5,9 +5,7 @@
 // `quit` ends the first run.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,44 +15,13 @@
 
 #include "platform/store/Sandbox.h"
 #include "standin/StandinMessages.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StandinFixture.h"
 
 namespace zorbe {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Run {
-  int status = -1;
-  std::string output;
-};
-
-Run runProgram(const fs::path& sandbox, int port, const fs::path& script) {
-  const fs::path program = fs::path(ZORBE_DEFAULT_BUNDLE_DIR).parent_path() / "shell" / "zorbe";
-  const std::string command = "ZORBE_LOG_LEVEL=off " + program.string() + " --root " + sandbox.string() +
-                              " --service http://127.0.0.1:" + std::to_string(port) + " --script " +
-                              script.string() + " 2>&1";
-  Run run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// The script's runs: each ends with its `quit`.
-std::vector<std::string> runsOf(const fs::path& script) {
-  std::ifstream in(script);
-  std::vector<std::string> runs(1);
-  for (std::string line; std::getline(in, line);) {
-    runs.back() += line + "\n";
-    if (line == "quit") runs.emplace_back();
-  }
-  if (runs.back().empty()) runs.pop_back();
-  return runs;
-}
 
 // The rows of a pupil's stored messages with that content, as "FromUser ToUser MsgType IsRead".
 std::vector<std::string> storedMessages(const fs::path& sandbox, const std::string& content) {
@@ -94,12 +61,14 @@ TEST(TwoPupilsChat, AMessageSentInOneRunArrivesUnreadInTheOther) {
   const std::string root = roots[0].at("id").value_or("");
 
   const fs::path folder = platform::Sandbox::makeTemporaryRoot();
-  const auto runs = runsOf(fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "two_pupils_chat.zorbe");
+  const auto runs = test::scriptRuns(test::e2eFile("two_pupils_chat.zorbe"));
   ASSERT_EQ(runs.size(), 2u);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const fs::path script = folder / ("run" + std::to_string(i) + ".zorbe");
     std::ofstream(script) << runs[i];
-    const auto run = runProgram(folder / ("sandbox" + std::to_string(i)), standin.port(), script);
+    const auto run = test::runProgram(
+        test::programArguments(folder / ("sandbox" + std::to_string(i)), standin.port(), script),
+        {.quiet = true});
     ASSERT_EQ(run.status, 0) << "run " << i + 1 << ":\n" << run.output;
   }
 

@@ -5,139 +5,53 @@
 // hold one upload per photo, the typed text escaped in the answer, the note after its photo, one
 // rating and the report's reason.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "accounts/loginViewController.h"
 #include "answering/PaperViewController.h"
-#include "app/CustomTabBar.h"
-#include "app/DataBase.h"
-#include "app/SIAlertView.h"
-#include "app/Single.h"
-#include "content/Paper.h"
-#include "content/Question.h"
-#include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/Sandbox.h"
-#include "platform/store/SecureStore.h"
-#include "platform/store/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "standin/StandinAccounts.h"
 #include "standin/StandinPapers.h"
-#include "startup/ShellSession.h"
-#include "sync/DownLoadAndUpdateService.h"
-#include "tests/support/StandinFixture.h"
-#include "tests/support/UiTest.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShellRoadTest.h"
 
 namespace zorbe {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-constexpr const char* kPupil = "10001";  // the stand-in's demo pupil
-
-class WrittenAnswerAndExtrasTest : public test::UiTest {
+class WrittenAnswerAndExtrasTest : public test::ShellRoadTest {
  protected:
-  WrittenAnswerAndExtrasTest() {
-    Single::sharedSingle().resetForTesting();
-    platform::NotificationCenter::defaultCenter().addObserver(this, DownLoadAndUpdateService::kEndRefreshing,
-                                                              nullptr, [this](const auto&) { ++endings_; });
-    // The script names its photo from the source folder, as a run from there does.
-    fs::current_path(ZORBE_SOURCE_DIR);
-  }
-  ~WrittenAnswerAndExtrasTest() override {
-    fs::current_path(directory_);
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::waitForGlobalQueues();
-    SIAlertView::resetForTesting();
-    Single::sharedSingle().resetForTesting();
-    DataBase::resetForTesting();
-    platform::UserDefaults::resetStandard();
-    platform::SecureStore::resetShared();
-    fs::remove_all(root_);
-  }
+  // The script names its photo from the source folder, as a run from there does.
+  WrittenAnswerAndExtrasTest() { fs::current_path(ZORBE_SOURCE_DIR); }
+  ~WrittenAnswerAndExtrasTest() override { fs::current_path(directory_); }
 
-  // Whether the screen's pages have loaded (read off the main thread, which the manual clock does
-  // not wait for) and the uploads under way have ended.
-  static void settle(PaperViewController& screen) {
-    for (int round = 0; round < 3; ++round) {
-      platform::RunLoop::main().runUntil(
-          [&] {
-            return !(screen.paperWebView && screen.paperWebView->isLoading()) &&
-                   !(screen.bigQuestionBodyWebView && screen.bigQuestionBodyWebView->isLoading());
-          },
-          10s);
-      platform::waitForGlobalQueues();
-      platform::RunLoop::main().runPending();
-    }
-  }
-
-  test::StandinFixture standin_;
   fs::path directory_ = fs::current_path();
-  fs::path root_ = platform::Sandbox::makeTemporaryRoot();
-  int endings_ = 0;
 };
 
 TEST_F(WrittenAnswerAndExtrasTest, APartWithAPhotoANoteARatingAReportAndAPictureThroughTheShell) {
-  httplib::Client control("127.0.0.1", standin_.port());
-  auto given = control.Post("/_standin/homework",
-                            R"({"userID":"10001","examType":6,"teacher":"王","paperName":"作业一",)"
-                            R"("subjectID":202,"questionIDs":[900105,900101]})",
-                            "application/json");
-  ASSERT_TRUE(given && given->status == 200);
-  const std::string paperID = std::to_string(ordered_json::parse(given->body)["PaperID"].get<long long>());
-
-  ShellOptions options;
-  options.root = (root_ / "sandbox").string();
-  options.service = "http://127.0.0.1:" + std::to_string(standin_.port());
-  ShellSession session(options);
-  ASSERT_FALSE(session.start().has_value());
-  auto login = loginViewController::shared();
-  ASSERT_TRUE(login);
-  login->loginWithUserName(standin::StandinAccounts::kDemoUserName, standin::StandinAccounts::kDemoPassword);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !DownLoadAndUpdateService::isRunning(); }, 30s));
-  const int before = endings_;
-  DownLoadAndUpdateService::StartService();
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return endings_ > before; }, 60s));
-  auto papers = Paper::GetPaperArrayFromSQLFrom({{"paperID", paperID}, {"userID", kPupil}}, false);
-  ASSERT_EQ(papers.size(), 1u);
-  auto paper = papers.front();
-  paper->questionArray = Question::GetQuestionArrayFromSQLFromPaperID(paperID, paper->questionIDs);
-  ASSERT_EQ(paper->questionArray.size(), 2u);
+  const auto homework =
+      standin_.giveHomework(R"({"userID":"10001","examType":6,"teacher":"王","paperName":"作业一",)"
+                            R"("subjectID":202,"questionIDs":[900105,900101]})");
+  ASSERT_TRUE(homework);
+  const std::string paperID = *homework;
 
   // Opened as the mission centre opens a paper: the tab bar hidden, the screen pushed.
-  auto tabs = Single::sharedSingle().mainTabBar;
-  ASSERT_TRUE(tabs);
-  auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(tabs->selectedViewController());
-  ASSERT_TRUE(navigation);
-  tabs->hideBar();
-  auto screen = std::make_shared<PaperViewController>();
-  screen->currentPaper = paper;
-  screen->lastPageType = static_cast<int>(LastPageType::Homework);
-  navigation->pushViewController(screen, true);
+  ShellSession session(shellOptions());
+  auto screen = openPaper(session, paperID);
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->currentPaper->questionArray.size(), 2u);
 
-  std::ifstream script(fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "written_answer_and_extras.zorbe");
+  const auto script = platform::readFile(test::e2eFile("written_answer_and_extras.zorbe"));
   ASSERT_TRUE(script);
   std::string shown;
-  for (std::string line; std::getline(script, line);) {
-    SCOPED_TRACE(line);
-    settle(*screen);
-    std::istringstream in(line + "\n");
-    std::ostringstream out;
-    ASSERT_EQ(session.run(in, out, false), 0) << out.str() << shown;
-    shown += out.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(runLines(
+      session, *script, [&] { settle(*screen); }, shown));
   settle(*screen);
   // The picture browser went with its tap.
   for (const auto& window : platform::Application::shared().windows())

@@ -6,51 +6,27 @@
 // the script opens the book from the personal tab's entry.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include "accounts/loginViewController.h"
 #include "app/CustomTabBar.h"
 #include "app/DataBase.h"
-#include "app/SIAlertView.h"
 #include "app/Single.h"
 #include "app/SqlStatement.h"
 #include "content/Question.h"
 #include "content/QuestionUserAttributes.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/store/Sandbox.h"
-#include "platform/store/SecureStore.h"
-#include "platform/store/UserDefaults.h"
-#include "standin/StandinAccounts.h"
-#include "startup/ShellSession.h"
-#include "sync/DownLoadAndUpdateService.h"
-#include "tests/support/StandinFixture.h"
-#include "tests/support/UiTest.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ShellRoadTest.h"
 
 namespace zorbe {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
 constexpr const char* kPupil = "10001";  // the stand-in's demo pupil, grade 7
 
-class WrongBookAndShakeTest : public test::UiTest {
+class WrongBookAndShakeTest : public test::ShellRoadTest {
  protected:
-  WrongBookAndShakeTest() { Single::sharedSingle().resetForTesting(); }
-  ~WrongBookAndShakeTest() override {
-    platform::waitForGlobalQueues();
-    SIAlertView::resetForTesting();
-    Single::sharedSingle().resetForTesting();
-    DataBase::resetForTesting();
-    platform::UserDefaults::resetStandard();
-    platform::SecureStore::resetShared();
-    fs::remove_all(root_);
-  }
-
   static void answer(const std::string& paperID, const std::string& questionID, const std::string& isRight,
                      const std::string& parentID = "0") {
     auto record = QuestionUserAttributes::initWithCreatePaper(paperID, questionID, parentID);
@@ -65,22 +41,12 @@ class WrongBookAndShakeTest : public test::UiTest {
                            "select count(*) from QuestionUserAttributes where userID=? and isRight='0'");
     return statement.bind(1, kPupil).next() ? statement.integer(0) : -1;
   }
-
-  test::StandinFixture standin_;
-  fs::path root_ = platform::Sandbox::makeTemporaryRoot();
 };
 
 TEST_F(WrongBookAndShakeTest, TheBookItsDrillAndTheLuckyWheelThroughTheShell) {
-  ShellOptions options;
-  options.root = (root_ / "sandbox").string();
-  options.service = "http://127.0.0.1:" + std::to_string(standin_.port());
-  ShellSession session(options);
-  ASSERT_FALSE(session.start().has_value());
-  auto login = loginViewController::shared();
-  ASSERT_TRUE(login);
-  login->loginWithUserName(standin::StandinAccounts::kDemoUserName, standin::StandinAccounts::kDemoPassword);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, 30s));
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !DownLoadAndUpdateService::isRunning(); }, 30s));
+  ShellSession session(shellOptions());
+  ASSERT_TRUE(startSignedIn(session));
+  ASSERT_TRUE(synchronisationEnded());
 
   // The bank's questions, answered wrong: mathematics 900101 twice, 900104 and a part of the
   // compound 900107 (4), English 900110 (1); a right answer counts for nothing.
@@ -104,20 +70,18 @@ TEST_F(WrongBookAndShakeTest, TheBookItsDrillAndTheLuckyWheelThroughTheShell) {
 
   // The script, one command at a time: the reads and loads a command starts run off the main thread
   // and end before the next command.
-  std::ifstream script(fs::path(ZORBE_SOURCE_DIR) / "tests" / "e2e" / "wrong_book_and_shake.zorbe");
+  const auto script = platform::readFile(test::e2eFile("wrong_book_and_shake.zorbe"));
   ASSERT_TRUE(script);
   std::string shown;
-  for (std::string line; std::getline(script, line);) {
-    SCOPED_TRACE(line);
-    for (int round = 0; round < 3; ++round) {
-      platform::waitForGlobalQueues();
-      advance(0.1);
-    }
-    std::istringstream in(line + "\n");
-    std::ostringstream out;
-    ASSERT_EQ(session.run(in, out, false), 0) << shown << out.str();
-    shown += out.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(runLines(
+      session, *script,
+      [&] {
+        for (int round = 0; round < 3; ++round) {
+          platform::waitForGlobalQueues();
+          advance(0.1);
+        }
+      },
+      shown));
 
   // The drill stored nothing; the page was asked for with the pupil's token, which `show` never prints.
   EXPECT_EQ(storedWrongAnswers(), wrongBefore);

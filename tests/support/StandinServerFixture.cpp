@@ -1,5 +1,8 @@
 #include "tests/support/StandinServerFixture.h"
 
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/net/HttpRequest.h"
@@ -21,6 +24,16 @@ StandinServerFixture::~StandinServerFixture() {
   server_->stop();
   platform::HttpRequest::clearHostMap();
   platform::HttpRequest::setTimeOutScale(previousScale_);
+}
+
+std::optional<std::string> StandinServerFixture::giveHomework(const std::string& body) {
+  httplib::Client control("127.0.0.1", port());
+  auto given = control.Post("/_standin/homework", body, "application/json");
+  if (!given || given->status != 200) return std::nullopt;
+  const auto reply = nlohmann::ordered_json::parse(given->body, nullptr, false);
+  if (!reply.is_object() || !reply.contains("PaperID") || !reply["PaperID"].is_number_integer())
+    return std::nullopt;
+  return std::to_string(reply["PaperID"].get<long long>());
 }
 
 std::chrono::milliseconds StandinServerFixture::pastTimeOut(double seconds) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class StandinServerFixture {
   void script(const std::string& path, standin::StandinScript script, bool always = false) {
     server_->script(path, std::move(script), always);
   }
+  // A teacher's homework for a pupil through the stand-in's control address "/_standin/homework"
+  // (`body` as it takes it); the new paper's id, or nullopt when it was refused.
+  std::optional<std::string> giveHomework(const std::string& body);
   // A delay past a client's time-out of `seconds` (before scaling).
   static std::chrono::milliseconds pastTimeOut(double seconds = 10);
 
