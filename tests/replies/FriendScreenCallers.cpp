@@ -30,6 +30,7 @@
 #include "social/myErWeiMaViewController.h"
 #include "startup/ShareSheetAdapters.h"
 #include "tests/replies/ScreenReplies.h"
+#include "tests/support/FinishedPaper.h"
 
 namespace zorbe::test {
 
@@ -177,22 +178,6 @@ void expectAnEmptyDetailsPage(ScreenRepliesTest& test, Page& page) {
   EXPECT_EQ(page.view()->subviews().back(), page.navView.lock()) << "the header is not in front";
   EXPECT_TRUE(test.driver.screenContains("累计做题量"));
   expectNoReplyTextShown(test);
-}
-
-// A finished paper of one wrongly answered question, as the result screen shows it.
-std::shared_ptr<Paper> finishedPaper() {
-  auto paper = std::make_shared<Paper>();
-  paper->paperID = "850001";
-  paper->subjectID = "202";
-  paper->rightCount = "0";
-  paper->allQuestionCount = "1";
-  auto question = std::make_shared<Question>();
-  question->questionID = "950001";
-  question->parentID = "0";
-  question->userAttributes = QuestionUserAttributes::initWithCreatePaper("850001", "950001", "0");
-  question->userAttributes->isRight = "0";
-  paper->questionArray = {question};
-  return paper;
 }
 
 ScreenCaller friendList() {

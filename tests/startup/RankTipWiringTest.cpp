@@ -16,6 +16,7 @@
 #include "reports/ReportResultViewController.h"
 #include "standin/StandinAccounts.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FinishedPaper.h"
 
 namespace zorbe {
 namespace {
@@ -69,16 +70,7 @@ TEST_F(RankTipWiringTest, TheBannerTellsTheDemoPupilsRankOnceADayFromTheService)
 
 // The result screen's review opens the answering screen of the run on the wrong questions (code 7).
 TEST_F(RankTipWiringTest, TheWrongQuestionsOpenInTheAnsweringScreen) {
-  auto paper = std::make_shared<Paper>();
-  paper->paperID = "850001";
-  paper->rightCount = "0";
-  paper->allQuestionCount = "1";
-  auto question = std::make_shared<Question>();
-  question->questionID = "950001";
-  question->parentID = "0";
-  question->userAttributes = QuestionUserAttributes::initWithCreatePaper("850001", "950001", "0");
-  question->userAttributes->isRight = "0";
-  paper->questionArray = {question};
+  auto paper = test::finishedPaper();
   auto result = std::make_shared<ReportResultViewController>();
   result->currentPaper = paper;
   auto nav = missionCenter()->navigationController();

@@ -27,6 +27,7 @@
 #include "standin/StandinAccounts.h"
 #include "startup/ShareSheetAdapters.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FinishedPaper.h"
 
 namespace zorbe {
 namespace {
@@ -57,24 +58,9 @@ class ShareWiringTest : public test::AppTest {
   }
   void TearDown() override { MoviePlayerViewController::itemFactory = nullptr; }
 
-  // A finished paper of one wrongly answered question.
-  static std::shared_ptr<Paper> finishedPaper() {
-    auto paper = std::make_shared<Paper>();
-    paper->paperID = "850001";
-    paper->subjectID = "202";
-    paper->rightCount = "0";
-    paper->allQuestionCount = "1";
-    auto question = std::make_shared<Question>();
-    question->questionID = "950001";
-    question->parentID = "0";
-    question->userAttributes = QuestionUserAttributes::initWithCreatePaper("850001", "950001", "0");
-    question->userAttributes->isRight = "0";
-    paper->questionArray = {question};
-    return paper;
-  }
   std::shared_ptr<ReportResultViewController> pushResult() {
     auto result = std::make_shared<ReportResultViewController>();
-    result->currentPaper = finishedPaper();
+    result->currentPaper = test::finishedPaper();
     nav->pushViewController(result, false);
     advance(1);
     return result;
