@@ -287,7 +287,10 @@ void waitForProfileReplies(ScreenRepliesTest& t, const PersonInfoViewController&
 std::optional<std::string> profileFailure(ScreenRepliesTest& t, PersonInfoViewController& screen,
                                           const BadReply& bad) {
   waitForProfileReplies(t, screen);
-  const auto shown = expectShownFailure(bad, overlayOf(screen.hud));
+  // The driver's taps move the clock through the screens' transitions, so a quick failure's overlay
+  // (one second of text) may have gone before this look: the text it showed stays on it. Each change
+  // makes its own overlay, so the text is this change's.
+  const auto shown = expectShownFailure(bad, screen.hud ? screen.hud->labelText() : std::string());
   t.dismissPopups();
   t.advance(1.5);
   EXPECT_EQ(overlayOf(screen.hud), "") << "the overlay stays over the screen";
