@@ -34,12 +34,6 @@ constexpr const char* kNetworkFailure = "网络异常,请检查网络";
 constexpr const char* kRecoveredAccount = "13933334444";
 constexpr const char* kRecoveryCode = "864200";
 
-// One line of the screen driver, as the pupil's gesture; a line that fails fails the case.
-void run(ScreenRepliesTest& t, const std::string& line) {
-  const auto result = t.driver.run(line);
-  EXPECT_TRUE(result.ok) << line << ": " << result.error;
-}
-
 NavigationController* loginNav() { return Single::sharedSingle().loginNav.get(); }
 
 NavigationController* personalNav() {
@@ -80,7 +74,7 @@ bool checkUsable(const AuthCodeViewController& screen) {
 // closed with its sign-in button.
 void toTheLoginForm(ScreenRepliesTest& t) {
   if (!t.driver.find("qidong_but1_hover")) return;
-  run(t, "tap qidong_but1_hover");
+  t.drive("tap qidong_but1_hover");
   t.advance(1);
   EXPECT_FALSE(t.driver.find("qidong_but1_hover")) << "the first-run overlay stays";
 }
@@ -95,11 +89,11 @@ void launchToTheLoginScreen(ScreenRepliesTest& t) {
 template <class Screen>
 std::shared_ptr<Screen> openCodeStep(ScreenRepliesTest& t, const char* button, const std::string& address) {
   toTheLoginForm(t);
-  run(t, std::string("tap ") + button);
+  t.drive(std::string("tap ") + button);
   t.runPending();
   auto screen = topOf<Screen>(loginNav());
   EXPECT_TRUE(screen) << button;
-  if (screen) run(t, "type #phoneField " + address);
+  if (screen) t.drive("type #phoneField " + address);
   return screen;
 }
 
@@ -111,7 +105,7 @@ std::optional<std::string> failedSend(ScreenRepliesTest& t, const char* button,
                                       const BadReply& bad) {
   auto screen = openCodeStep<Screen>(t, button, address);
   if (!screen) return std::nullopt;
-  run(t, "tap 获取验证码");
+  t.drive("tap 获取验证码");
   EXPECT_TRUE(t.waitFor([&] { return !screen->isRunning(AuthCodeViewController::kSendTag); }));
   t.runPending();
   const auto shown = expectShownFailure(bad, overlayOf(screen->hud));
@@ -124,13 +118,13 @@ std::optional<std::string> failedSend(ScreenRepliesTest& t, const char* button,
   EXPECT_EQ(overlayOf(screen->hud), "");
   // The send button takes the next tap: the stand-in's own answer comes back.
   const auto sent = t.standin.requestsTo(endpoint.path).size();
-  run(t, "tap 获取验证码");
+  t.drive("tap 获取验证码");
   EXPECT_TRUE(t.waitFor([&] { return !screen->isRunning(AuthCodeViewController::kSendTag); }));
   EXPECT_EQ(t.standin.requestsTo(endpoint.path).size(), sent + 1) << "the send button takes no more taps";
   EXPECT_NE(ScreenRepliesTest::shownAlertMessage(), "");
   t.dismissPopups();
   EXPECT_EQ(topOf<Screen>(loginNav()), screen);
-  run(t, "back");
+  t.drive("back");
   t.advance(1);
   EXPECT_TRUE(topOf<loginViewController>(loginNav())) << "back did not reach the login screen";
   return shown;
@@ -160,11 +154,11 @@ std::shared_ptr<findPWDAuthMobileController> recoveryWithCode(ScreenRepliesTest&
   t.standin.server().store().execute("INSERT INTO next_codes (code) VALUES (?)", {kRecoveryCode});
   auto screen = openCodeStep<findPWDAuthMobileController>(t, "忘记密码？", kRecoveredAccount);
   if (!screen) return nullptr;
-  run(t, "tap 获取验证码");
+  t.drive("tap 获取验证码");
   EXPECT_TRUE(t.waitFor([&] { return !screen->isRunning(AuthCodeViewController::kSendTag); }));
   EXPECT_EQ(ScreenRepliesTest::shownAlertMessage(), "验证码已发送");
   t.dismissPopups();
-  run(t, std::string("type #authCodeField ") + kRecoveryCode);
+  t.drive(std::string("type #authCodeField ") + kRecoveryCode);
   EXPECT_TRUE(checkUsable(*screen));
   return screen;
 }
@@ -179,7 +173,7 @@ ScreenCaller checkCaller() {
         auto screen = topOf<findPWDAuthMobileController>(loginNav());
         EXPECT_TRUE(screen) << "the recovery's code step is gone";
         if (!screen) return std::nullopt;
-        run(t, "tap 提交验证");
+        t.drive("tap 提交验证");
         EXPECT_TRUE(t.waitFor([&] { return !screen->isRunning(AuthCodeViewController::kCheckTag); }));
         t.runPending();
         const auto shown = expectShownFailure(bad, overlayOf(screen->hud));
@@ -207,11 +201,11 @@ ScreenCaller resetCaller() {
         launchToTheLoginScreen(t);
         auto step = recoveryWithCode(t);
         ASSERT_TRUE(step);
-        run(t, "tap 提交验证");
+        t.drive("tap 提交验证");
         ASSERT_TRUE(t.waitFor([] { return topOf<SetUserPWDController>(loginNav()) != nullptr; }));
         t.runPending();
-        run(t, "type #passWord new123");
-        run(t, "type #repeatPassWord new123");
+        t.drive("type #passWord new123");
+        t.drive("type #repeatPassWord new123");
       },
       [](ScreenRepliesTest& t, const ServiceEndpoint&, const BadReply& bad) -> std::optional<std::string> {
         auto screen = topOf<SetUserPWDController>(loginNav());
@@ -219,7 +213,7 @@ ScreenCaller resetCaller() {
         if (!screen) return std::nullopt;
         auto config = Single::sharedSingle().systemConfig();
         const std::string password = config->password(), saved = savedPassword();
-        run(t, "tap 提交");
+        t.drive("tap 提交");
         EXPECT_TRUE(t.waitFor([&] { return !screen->isSubmitting(); }));
         t.runPending();
         const auto shown = expectShownFailure(bad, ScreenRepliesTest::overlayText());
@@ -236,7 +230,7 @@ ScreenCaller resetCaller() {
 void signInAndOpenTheTab(ScreenRepliesTest& t) {
   t.signInDemoPupil();
   ASSERT_TRUE(Single::sharedSingle().userInfo());
-  run(t, "tab 4");
+  t.drive("tab 4");
 }
 
 ScreenCaller changePasswordCaller() {
@@ -244,18 +238,18 @@ ScreenCaller changePasswordCaller() {
       [](ScreenRepliesTest& t) {
         signInAndOpenTheTab(t);
         ASSERT_EQ(savedPassword(), standin::StandinAccounts::kDemoPassword);
-        run(t, "tap 修改密码");
+        t.drive("tap 修改密码");
         t.runPending();
         ASSERT_TRUE(topOf<ChangePasswordViewController>(personalNav()));
-        run(t, std::string("type #firstField ") + standin::StandinAccounts::kDemoPassword);
-        run(t, "type #secondField newpass9");
-        run(t, "type #thirdField newpass9");
+        t.drive(std::string("type #firstField ") + standin::StandinAccounts::kDemoPassword);
+        t.drive("type #secondField newpass9");
+        t.drive("type #thirdField newpass9");
       },
       [](ScreenRepliesTest& t, const ServiceEndpoint&, const BadReply& bad) -> std::optional<std::string> {
         auto screen = topOf<ChangePasswordViewController>(personalNav());
         EXPECT_TRUE(screen) << "the password screen is gone";
         if (!screen) return std::nullopt;
-        run(t, "tap 保  存");
+        t.drive("tap 保  存");
         EXPECT_TRUE(t.waitFor([&] { return !screen->isChanging(); }));
         t.runPending();
         const auto shown = expectShownFailure(bad, ScreenRepliesTest::overlayText());
@@ -300,7 +294,7 @@ std::optional<std::string> profileFailure(ScreenRepliesTest& t, PersonInfoViewCo
 ScreenCaller profileCaller() {
   return {[](ScreenRepliesTest& t) {
             signInAndOpenTheTab(t);
-            run(t, "tap " + currentUser()->realName);
+            t.drive("tap " + currentUser()->realName);
             t.runPending();
             ASSERT_TRUE(topOf<PersonInfoViewController>(personalNav()));
           },
@@ -311,11 +305,11 @@ ScreenCaller profileCaller() {
             if (!screen) return std::nullopt;
             const User before = *currentUser();
             // The name, shown at once: put back when the service does not take it.
-            run(t, "tap 姓名");
+            t.drive("tap 姓名");
             t.runPending();
             EXPECT_TRUE(topOf<NameAndEmailViewController>(personalNav()));
-            run(t, "type #firstField 改");
-            run(t, "tap 完成");
+            t.drive("type #firstField 改");
+            t.drive("tap 完成");
             t.runPending();
             EXPECT_EQ(topOf<PersonInfoViewController>(personalNav()), screen);
             const auto shown = profileFailure(t, *screen, bad);
@@ -327,8 +321,8 @@ ScreenCaller profileCaller() {
             EXPECT_FALSE(t.driver.screenContains(before.realName + "改"));
             // The school system, applied only once taken.
             t.standin.script(endpoint.path, bad.make(endpoint));
-            run(t, "tap 学制");
-            run(t, before.gradeType == "1" ? "tap 6-3学制" : "tap 5-4学制");
+            t.drive("tap 学制");
+            t.drive(before.gradeType == "1" ? "tap 6-3学制" : "tap 5-4学制");
             EXPECT_EQ(profileFailure(t, *screen, bad), shown);
             EXPECT_EQ(lastBody(t, endpoint)["GradeType"], before.gradeType == "1" ? "0" : "1");
             EXPECT_EQ(currentUser()->gradeType, before.gradeType);
@@ -336,11 +330,11 @@ ScreenCaller profileCaller() {
             // The grade, applied only once taken, and no silent sign-in after a refused one.
             const auto signIns = t.standin.requestsTo("/oauth2/access_token").size();
             t.standin.script(endpoint.path, bad.make(endpoint));
-            run(t, "tap 年级");
+            t.drive("tap 年级");
             t.runPending();
             EXPECT_TRUE(topOf<GradeViewController>(personalNav()));
             const bool senior = before.gradeName == "高中一年级";
-            run(t, senior ? "tap 初中一年级" : "tap 高中一年级");
+            t.drive(senior ? "tap 初中一年级" : "tap 高中一年级");
             t.advance(1);
             EXPECT_EQ(topOf<PersonInfoViewController>(personalNav()), screen);
             EXPECT_EQ(profileFailure(t, *screen, bad), shown);
@@ -353,8 +347,8 @@ ScreenCaller profileCaller() {
             // The stream, shown at once: put back when the service does not take it.
             t.standin.script(endpoint.path, bad.make(endpoint));
             const bool arts = before.wenLiType == "1";
-            run(t, "tap 文理科");
-            run(t, arts ? "tap 理科" : "tap 文科");
+            t.drive("tap 文理科");
+            t.drive(arts ? "tap 理科" : "tap 文科");
             EXPECT_EQ(profileFailure(t, *screen, bad), shown);
             EXPECT_EQ(lastBody(t, endpoint)["WenLiType"], arts ? "2" : "1");
             EXPECT_EQ(currentUser()->wenLiType, before.wenLiType);

@@ -82,11 +82,6 @@ std::shared_ptr<CorrectViewController> shownForm(ScreenRepliesTest& test) {
   return nullptr;
 }
 
-void drive(ScreenRepliesTest& test, const std::string& line) {
-  const auto result = test.driver.run(line);
-  EXPECT_TRUE(result.ok) << line << ": " << result.error;
-}
-
 // One stored text column of one row (nullopt for NULL or no row) and its write-back.
 std::optional<std::string> column(const std::string& table, const std::string& name, const std::string& where,
                                   const std::vector<std::string>& values) {
@@ -130,12 +125,12 @@ void openAnsweredHomework(ScreenRepliesTest& test) {
   }));
   platform::waitForGlobalQueues();
   test.runPending();
-  drive(test, "tap 作业一");
+  test.drive("tap 作业一");
   ASSERT_TRUE(runUntil(test, [] { return answeringScreen() != nullptr; }));
   auto screen = answeringScreen();
   settle(test, *screen);
-  drive(test, "page clickOptions {\"option\":\"1\"}");
-  drive(test, "tap dh_tijiao_jt.png");
+  test.drive("page clickOptions {\"option\":\"1\"}");
+  test.drive("tap dh_tijiao_jt.png");
   ASSERT_TRUE(runUntil(test, [&] { return !test.standin.requestsTo("/exam/answer").empty(); }));
   Single::sharedSingle().uploadQuestionUserAttributesQueue()->waitUntilAllOperationsAreFinished();
   settle(test, *screen);
@@ -178,11 +173,11 @@ std::optional<std::string> publishNote(ScreenRepliesTest& test, const ServiceEnd
   const auto row = rowOfTheQuestion();
   const auto before = column("t_question_expand", "beizhuContent", kNoteRow, row);
   const auto sentBefore = test.standin.requestsTo(endpoint.path).size();
-  drive(test, "tap list_icon");
+  test.drive("tap list_icon");
   test.advance(0.3);
-  drive(test, "tap beizhu_icon");
-  drive(test, std::string("type #noteTextView ") + kTyped);
-  drive(test, "tap 发布");
+  test.drive("tap beizhu_icon");
+  test.drive(std::string("type #noteTextView ") + kTyped);
+  test.drive("tap 发布");
   EXPECT_TRUE(test.waitFor([&] { return test.standin.requestsTo(endpoint.path).size() > sentBefore; }));
   Single::sharedSingle().uploadBeizhuQueue()->waitUntilAllOperationsAreFinished();
   platform::waitForGlobalQueues();
@@ -200,7 +195,7 @@ std::optional<std::string> publishNote(ScreenRepliesTest& test, const ServiceEnd
   EXPECT_EQ(test.overlayText(), "");
   EXPECT_FALSE(screen->inputBgView) << "the editor stayed open";
 
-  drive(test, "tap list_icon");
+  test.drive("tap list_icon");
   test.advance(0.3);
   setColumn("t_question_expand", "beizhuContent", before, kNoteRow, row);
   return std::nullopt;
@@ -225,7 +220,7 @@ std::optional<std::string> rateQuestion(ScreenRepliesTest& test, const ServiceEn
   const std::string shownDing = question->ding, shownRated = question->userAttributes->isDingCai;
   const auto sentBefore = test.standin.requestsTo(endpoint.path).size();
 
-  drive(test, "page doDing {}");
+  test.drive("page doDing {}");
   const auto shown = feedbackOverlay(test, *screen, endpoint, sentBefore);
   EXPECT_EQ(shown, expectedFeedbackText(bad));
 
@@ -252,11 +247,11 @@ std::optional<std::string> reportError(ScreenRepliesTest& test, const ServiceEnd
   EXPECT_TRUE(screen);
   if (!screen) return std::nullopt;
   const auto sentBefore = test.standin.requestsTo(endpoint.path).size();
-  drive(test, "page jiuCuo {}");
+  test.drive("page jiuCuo {}");
   EXPECT_TRUE(runUntil(test, [&] { return shownForm(test) != nullptr; })) << "no form";
   test.advance(platform::ViewController::kTransitionDuration);
-  drive(test, "tap 其他");
-  drive(test, "tap 提交");
+  test.drive("tap 其他");
+  test.drive("tap 提交");
   const auto shown = feedbackOverlay(test, *screen, endpoint, sentBefore);
   EXPECT_EQ(shown, expectedFeedbackText(bad));
   test.advance(platform::ViewController::kTransitionDuration);

@@ -25,6 +25,9 @@ class ScreenRepliesTest : public AppTest, public ::testing::WithParamInterface<e
   static std::string shownAlertMessage();
   // Closes every alert and overlay that shows now.
   void dismissPopups();
+  // Runs one line of the screen driver as the shell runs it (the pupil's gesture); a line that fails
+  // fails the case.
+  void drive(const std::string& line);
 
   // What the callers reach of the application's test base.
   using AppTest::addAccount;

@@ -60,6 +60,11 @@ void ScreenRepliesTest::dismissPopups() {
   runPending();
 }
 
+void ScreenRepliesTest::drive(const std::string& line) {
+  const auto result = driver.run(line);
+  EXPECT_TRUE(result.ok) << line << ": " << result.error;
+}
+
 namespace {
 
 // The requests sent to the endpoint's path or to a path under it (an endpoint whose path ends in an

@@ -42,12 +42,6 @@ bool isTimeOut(const BadReply& bad) { return std::string(bad.name) == "delay pas
 Single& single() { return Single::sharedSingle(); }
 SystemConfig& config() { return *Single::sharedSingle().systemConfig(); }
 
-// One line of the screen driver, as the shell runs it.
-void drive(ScreenRepliesTest& t, const std::string& line) {
-  const auto result = t.driver.run(line);
-  EXPECT_TRUE(result.ok) << line << ": " << result.error;
-}
-
 // A tap on the view with that text, picture or id (texts with spaces included).
 void tap(ScreenRepliesTest& t, const std::string& target) {
   t.driver.settle();
@@ -92,10 +86,10 @@ void launchOnTheLoginScreen(ScreenRepliesTest& t) {
 // The login form with the first-run overlay faded and the demo pupil's name and password typed.
 void openTheFilledLoginForm(ScreenRepliesTest& t) {
   launchOnTheLoginScreen(t);
-  drive(t, "tap qidong_but1_hover");
+  t.drive("tap qidong_but1_hover");
   t.advance(0.8);
-  drive(t, std::string("type #userName ") + StandinAccounts::kDemoUserName);
-  drive(t, std::string("type #password ") + StandinAccounts::kDemoPassword);
+  t.drive(std::string("type #userName ") + StandinAccounts::kDemoUserName);
+  t.drive(std::string("type #password ") + StandinAccounts::kDemoPassword);
 }
 
 // The pupil taps "登  录" and the road ends; what every failed sign-in leaves is checked.
@@ -192,21 +186,21 @@ ScreenCaller temporaryUserStart() {
 
 // Region "广东-广州" and a grade chosen on the set-up screen, as the pupil chooses them.
 void chooseRegionAndGrade(ScreenRepliesTest& t) {
-  drive(t, "tap 地域");
-  drive(t, "tap 广东");
-  drive(t, "tap 广州");
-  drive(t, "tap rightBirthday.png");
-  drive(t, "expect 广东-广州");
-  drive(t, "tap 年级");
+  t.drive("tap 地域");
+  t.drive("tap 广东");
+  t.drive("tap 广州");
+  t.drive("tap rightBirthday.png");
+  t.drive("expect 广东-广州");
+  t.drive("tap 年级");
   t.advance(0.5);
-  drive(t, "tap 初中二年级");
+  t.drive("tap 初中二年级");
   t.advance(0.5);
-  drive(t, "expect 初中二年级");
+  t.drive("expect 初中二年级");
 }
 
 void openTheTemporaryUserSetUp(ScreenRepliesTest& t) {
   launchOnTheLoginScreen(t);
-  drive(t, "tap qidong_but2_hover");
+  t.drive("tap qidong_but2_hover");
   t.advance(0.5);
   ASSERT_TRUE(topOfLoginStack<TempUserViewController>());
   chooseRegionAndGrade(t);
@@ -249,31 +243,31 @@ ScreenCaller temporaryUserCreation() {
 
 void openTheFilledRegistrationForm(ScreenRepliesTest& t) {
   launchOnTheLoginScreen(t);
-  drive(t, "tap qidong_but1_hover");
+  t.drive("tap qidong_but1_hover");
   t.advance(0.8);
-  drive(t, "tap 在线注册");
+  t.drive("tap 在线注册");
   t.advance(0.5);
   t.standin.server().store().execute("INSERT INTO next_codes (code) VALUES (?)", {std::string("246810")});
-  drive(t, "type #phoneField 13911115555");
-  drive(t, "tap #sendMoble");
+  t.drive("type #phoneField 13911115555");
+  t.drive("tap #sendMoble");
   waitUntil(
       t, [] { return ScreenRepliesTest::shownAlertMessage() == "短信发送成功"; }, "the code sent");
   t.dismissPopups();
-  drive(t, "type #authCodeField 246810");
-  drive(t, "tap #submitCheck");
+  t.drive("type #authCodeField 246810");
+  t.drive("tap #submitCheck");
   waitUntil(
       t, [] { return topOfLoginStack<userRegisterController>() != nullptr; }, "the form");
   t.advance(0.5);
-  drive(t, "type #passWord abc123");
-  drive(t, "type #repeatPassWord abc123");
-  drive(t, "tap #selectGrade");
+  t.drive("type #passWord abc123");
+  t.drive("type #repeatPassWord abc123");
+  t.drive("tap #selectGrade");
   t.advance(0.5);
-  drive(t, "tap 初中二年级");
+  t.drive("tap 初中二年级");
   t.advance(0.5);
-  drive(t, "tap #selectCity");
-  drive(t, "tap 广东");
-  drive(t, "tap 广州");
-  drive(t, "tap rightBirthday.png");
+  t.drive("tap #selectCity");
+  t.drive("tap 广东");
+  t.drive("tap 广州");
+  t.drive("tap rightBirthday.png");
   ASSERT_TRUE(topOfLoginStack<userRegisterController>());
 }
 
@@ -306,13 +300,13 @@ ScreenCaller registrationForm() {
 // --- the registration on the first-run overlay ---
 
 void openTheFilledOverlayRegistration(ScreenRepliesTest& t, const std::string& name) {
-  drive(t, "tap qidong_but3");
+  t.drive("tap qidong_but3");
   t.advance(0.5);
   ASSERT_TRUE(topOfLoginStack<NewRegisterViewController>());
-  drive(t, "type #phoneField " + name);
-  drive(t, "type #passwordField abc123");
-  drive(t, "type #repasswordField abc123");
-  drive(t, "type #authCodeField 975310\\n");  // the return takes the keyboard and the form slides back
+  t.drive("type #phoneField " + name);
+  t.drive("type #passwordField abc123");
+  t.drive("type #repasswordField abc123");
+  t.drive("type #authCodeField 975310\\n");  // the return takes the keyboard and the form slides back
   t.advance(0.5);
 }
 
@@ -369,20 +363,20 @@ ScreenCaller overlayRegistrationsInviterBinding() {
       [](ScreenRepliesTest& t) {
         launchOnTheLoginScreen(t);
         openTheFilledOverlayRegistration(t, "13955550002");
-        drive(t, "tap #scanButton");
+        t.drive("tap #scanButton");
         t.advance(0.5);
-        drive(t, std::string("scan http://d.zorbe.cn/app/evembo.html?userid=") + kInviterID + "&t=1");
+        t.drive(std::string("scan http://d.zorbe.cn/app/evembo.html?userid=") + kInviterID + "&t=1");
         t.advance(1.1);  // the overlay "正在建立关联..." goes after its second
         EXPECT_EQ(ScreenRepliesTest::shownAlertMessage(), "已成功建立关联，请完成注册！");
         t.dismissPopups();
         // The first registration, a real one, stores the account.
         t.standin.server().store().execute("INSERT INTO next_codes (code) VALUES (?)",
                                            {std::string("975310")});
-        drive(t, "tap #sendMoble");
+        t.drive("tap #sendMoble");
         waitUntil(
             t, [] { return !ScreenRepliesTest::shownAlertMessage().empty(); }, "the code sent");
         t.dismissPopups();
-        drive(t, "tap #submitCheck");
+        t.drive("tap #submitCheck");
         waitUntil(
             t, [] { return topOfLoginStack<UpdateDataViewController>() != nullptr; },
             "the profile completion");
@@ -443,20 +437,20 @@ std::shared_ptr<ZhuanZhengYeMianViewController> shownConversion() {
 
 void openTheFilledConversion(ScreenRepliesTest& t) {
   openTheTemporaryUserSetUp(t);
-  drive(t, "tap 进 入");
+  t.drive("tap 进 入");
   waitUntil(
       t, [&] { return t.root() == single().mainTabBar; }, "the tab bar");
   t.settleSignIn();
   ASSERT_TRUE(loginViewController::isTemporaryUser(single().userInfo()));
-  drive(t, "tab 4");
-  drive(t, "pan #personalTable 0 -150");
-  drive(t, "tap #zhuanzheng");
+  t.drive("tab 4");
+  t.drive("pan #personalTable 0 -150");
+  t.drive("tap #zhuanzheng");
   t.advance(0.5);
-  drive(t, "expect 转正");
-  drive(t, "type #phoneField 13977770001");
-  drive(t, "type #authCodeField 515151");
-  drive(t, "type #passwordField conv123");
-  drive(t, "type #repasswordField conv123");
+  t.drive("expect 转正");
+  t.drive("type #phoneField 13977770001");
+  t.drive("type #authCodeField 515151");
+  t.drive("type #passwordField conv123");
+  t.drive("type #repasswordField conv123");
 }
 
 ScreenCaller conversion() {
