@@ -8,6 +8,7 @@
 #include "app/Single.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/log/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/Url.h"
 #include "platform/store/Sandbox.h"
@@ -62,7 +63,10 @@ ShellSession::~ShellSession() {
   if (auto login = loginViewController::shared()) {
     platform::RunLoop::main().runUntil([&] { return !login->isSigningIn(); }, std::chrono::seconds(15));
   }
-  platform::waitForGlobalQueues();
+  // Background work still running while the process ends would meet its stores destroyed; a task
+  // that never ends holds the quit for at most this long.
+  if (!platform::waitUntilGlobalQueuesAreIdle(std::chrono::seconds(15)))
+    platform::log::warn("退出时后台任务未结束");
   if (window_) window_->hide();
   platform::WebView::defaultPageHostMaker() = nullptr;
   platform::ChromiumPageHost::endBrowser();

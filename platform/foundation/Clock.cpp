@@ -3,13 +3,14 @@
 namespace zorbe::platform {
 
 namespace {
+// Never destroyed: background workers may still read the clock while the process exits.
 std::mutex& clockMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 std::shared_ptr<Clock>& clockSlot() {
-  static std::shared_ptr<Clock> clock = std::make_shared<RealClock>();
-  return clock;
+  static auto* clock = new std::shared_ptr<Clock>(std::make_shared<RealClock>());
+  return *clock;
 }
 }  // namespace
 

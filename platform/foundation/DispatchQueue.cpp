@@ -1,6 +1,8 @@
 #include "platform/foundation/DispatchQueue.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -50,6 +52,11 @@ class GlobalPool {
     std::unique_lock lock(mutex_);
     const std::uint64_t last = nextSequence_;
     finished_.wait(lock, [&] { return unfinished_.empty() || *unfinished_.begin() >= last; });
+  }
+
+  bool waitUntilIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return finished_.wait_for(lock, limit, [&] { return unfinished_.empty(); });
   }
 
  private:
@@ -118,5 +125,21 @@ void dispatchMainAfter(Duration delay, std::function<void()> task) {
 }
 
 void waitForGlobalQueues() { GlobalPool::shared().waitForAll(); }
+
+bool waitUntilGlobalQueuesAreIdle(std::chrono::milliseconds limit) {
+  return GlobalPool::shared().waitUntilIdle(limit);
+}
+
+bool settleQueues(std::chrono::milliseconds limit) {
+  using std::chrono::steady_clock;
+  const auto end = steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady_clock::now());
+    const bool idle = GlobalPool::shared().waitUntilIdle(std::max(left, std::chrono::milliseconds(0)));
+    // With the pool idle, only the main loop's tasks can queue more work.
+    if (RunLoop::main().runPending() == 0 && idle) return true;
+    if (steady_clock::now() >= end) return false;
+  }
+}
 
 }  // namespace zorbe::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/foundation/Clock.h"
@@ -20,5 +21,12 @@ void dispatchMain(std::function<void()> task);
 void dispatchMainAfter(Duration delay, std::function<void()> task);
 // Blocks until every task queued so far on the global queues has finished (tests only).
 void waitForGlobalQueues();
+// Blocks until the global queues have no task queued or running, also those that running tasks
+// queue meanwhile, or until `limit` of real time has passed; true when they went idle.
+bool waitUntilGlobalQueuesAreIdle(std::chrono::milliseconds limit);
+// Until both are idle or `limit` of real time has passed: waits for the global queues and runs the
+// main loop's ready tasks (on the main thread), so that a chain of hand-overs between them ends.
+// The clock is not moved. True when both went idle.
+bool settleQueues(std::chrono::milliseconds limit);
 
 }  // namespace zorbe::platform

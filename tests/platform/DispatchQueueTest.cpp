@@ -110,6 +110,27 @@ TEST(DispatchQueueTest, MainQueueTasksRunOnTheMainLoopInOrderAndAfterTheirDelay)
   EXPECT_EQ(order.back(), "after 2s");
 }
 
+TEST(DispatchQueueTest, SettlingWaitsForWorkThatHandOversQueueLater) {
+  // A reply handled on main that starts more background work, which itself queues a task: a wait
+  // for the tasks queued so far, then one pass of the main loop, would end before the last one.
+  test::ManualTime time;
+  Gate release;
+  std::atomic<bool> last = false;
+  dispatchGlobal(QueuePriority::Default, [&] {
+    dispatchMain([&] {
+      dispatchGlobal(QueuePriority::Low, [&] {
+        release.wait();
+        dispatchGlobal(QueuePriority::Low, [&] { last = true; });
+      });
+    });
+  });
+  EXPECT_FALSE(settleQueues(200ms));  // held at the gate
+  release.open();
+  EXPECT_TRUE(settleQueues(10s));
+  EXPECT_TRUE(last);
+  EXPECT_TRUE(waitUntilGlobalQueuesAreIdle(0ms));
+}
+
 TEST(DispatchQueueConcurrency, TasksFromManyThreadsAllRunAndHandBackToMain) {
   test::ManualTime time;
   RunLoop::main().runPending();  // the test thread is the main thread

@@ -15,6 +15,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -49,6 +50,11 @@
 #include "tests/replies/ScreenReplies.h"
 #include "tests/support/ManualTime.h"
 #include "tests/support/StandinFixture.h"
+
+namespace zorbe::endpoints {
+// Test logs name the endpoint instead of printing its bytes.
+void PrintTo(const NamedEndpoint& named, std::ostream* out) { *out << named.name; }
+}  // namespace zorbe::endpoints
 
 namespace zorbe::test {
 namespace {

@@ -9,6 +9,8 @@
 #include "app/Single.h"
 #include "app/SystemConfig.h"
 #include "content/User.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/time/Time.h"
 #include "platform/ui/ProgressHUD.h"
@@ -288,6 +290,15 @@ TEST_F(SignInRoadTest, SuccessStoresTheUserOnceWithOneWelcomeNotice) {
   signInDemo();
   EXPECT_EQ(notices("10001").size(), 1u);
   EXPECT_EQ(standin.requestsTo("/user/getinfo").size(), 2u);
+}
+
+TEST_F(SignInRoadTest, SettlingLeavesNoBackgroundWorkOfTheSignInRunning) {
+  // The synchronisation's reply hands over to the main loop, which starts the rank refresh on the
+  // pool: the stores a test drops at its end must not still be in use by it.
+  signInDemo();
+  EXPECT_GE(standin.requestsTo("/report/getuserdoquestioncountgapinfo").size(), 1u);
+  EXPECT_TRUE(platform::waitUntilGlobalQueuesAreIdle(std::chrono::milliseconds(0)));
+  EXPECT_EQ(platform::RunLoop::main().runPending(), 0);
 }
 
 TEST_F(SignInRoadTest, WelcomeNoticeWindowRunsFromYesterdayForTenThousandDays) {

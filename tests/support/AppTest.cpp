@@ -83,8 +83,9 @@ bool AppTest::waitFor(const std::function<bool()>& done) { return platform::RunL
 void AppTest::settleSignIn() {
   auto login = loginViewController::shared();
   if (login) waitFor([&] { return !login->isSigningIn(); });
-  platform::waitForGlobalQueues();
-  runPending();
+  // A reply's hand-over to the main loop can queue more background work (the rank refresh after
+  // the sign-in's synchronisation), which must end before the stores it uses are dropped.
+  EXPECT_TRUE(platform::settleQueues(std::chrono::seconds(10))) << "background work still running after 10 s";
 }
 
 std::shared_ptr<platform::ViewController> AppTest::root() const {

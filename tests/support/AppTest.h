@@ -32,7 +32,8 @@ class AppTest : public UiTest {
   void restart();
   // Runs the main loop until `done` (background requests included); false after 10 s.
   bool waitFor(const std::function<bool()>& done);
-  // Waits until no sign-in is under way and the global queues are idle.
+  // Waits until no sign-in is under way and neither the global queues nor the main loop has work
+  // left (the clock is not moved).
   void settleSignIn();
 
   // The window's root controller now.
